@@ -1,0 +1,40 @@
+// Reads a game's console output back into matches and a summary, checking
+// every line against the dialogue the game is meant to print.
+#ifndef RPS_TESTS_CONSOLE_H
+#define RPS_TESTS_CONSOLE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct PlayedMatch {
+    int number = 0;
+    int prompts = 0;    // each re-prompt adds one
+    char uAction = 0;   // the letters behind the names shown
+    char cAction = 0;
+    int outcome = 0;    // as the outcome message says
+};
+
+struct ParsedGame {
+    std::vector<PlayedMatch> matches;
+    int wins = 0;
+    int losses = 0;
+    int ties = 0;
+    int netGain = 0;
+    std::string problem;  // the first line out of place; empty when none is
+
+    std::string userActions() const;
+    std::string computerActions() const;
+};
+
+ParsedGame parseConsole(const std::string& out);
+
+// A whole game that keeps the rules: 100 matches in order, each outcome the
+// one its two actions call for, and a summary that counts them right.
+testing::AssertionResult playsByTheRules(const ParsedGame& game);
+
+// The six summary lines for the given counts.
+std::string summaryText(int wins, int losses, int ties);
+
+#endif

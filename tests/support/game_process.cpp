@@ -1,0 +1,246 @@
+#include "game_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "game_rules.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point hangDeadline() {
+    return Clock::now() + std::chrono::seconds(hangGuardSeconds);
+}
+
+// In the child: enter the game's folder and run the game under a frozen clock.
+// A game that loops printing is stopped at 64 MiB of file output rather than
+// filling the disk until the hang guard kills it.
+[[noreturn]] void execGame(const std::string& folder) {
+    const rlimit fileSize = {64 << 20, 64 << 20};
+    if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(folder.c_str()) != 0) {
+        _exit(126);
+    }
+    setenv("TZ", "UTC", 1);
+    execlp("faketime", "faketime", "-f", "2026-01-01 00:00:00", RPS_PATH,
+           static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+void makePipe(int ends[2]) {
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot create a pipe");
+    }
+}
+
+void closeIfOpen(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+int decodeStatus(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits for the process to end, killing it once the deadline has passed.
+int waitOrKill(pid_t pid) {
+    const auto deadline = hangDeadline();
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return decodeStatus(status);
+}
+
+}  // namespace
+
+std::string frozenComputerActions() {
+    std::srand(static_cast<unsigned>(frozenSecond));
+    std::string actions;
+    for (int match = 0; match < 100; ++match) {
+        actions += actionForDraw(std::rand() % 1000);
+    }
+    return actions;
+}
+
+GameResult runGame(const std::string& folder, const std::string& input) {
+    // The input and the captured output live beside the game's folder, so
+    // that the folder holds nothing but what the game writes.
+    TempDir files;
+    writeFile(files.file("input"), input);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(files.file("input").c_str(), O_RDONLY);
+        const int out = open(files.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(files.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0) {
+            _exit(126);
+        }
+        execGame(folder);
+    }
+    GameResult result;
+    result.exitStatus = waitOrKill(pid);
+    result.out = readFile(files.file("out"));
+    result.err = readFile(files.file("err"));
+    return result;
+}
+
+GameSession::GameSession(const std::string& folder, Console console) {
+    if (console == Console::terminal) {
+        int master = -1;
+        pid_ = forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid_ < 0) {
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        }
+        if (pid_ == 0) {
+            execGame(folder);
+        }
+        toGame_ = master;
+        fromGame_ = master;
+        return;
+    }
+
+    int input[2];
+    int output[2];
+    makePipe(input);
+    makePipe(output);
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int err = open(files_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || dup2(input[0], 0) < 0 || dup2(output[1], 1) < 0 || dup2(err, 2) < 0) {
+            _exit(126);
+        }
+        execGame(folder);
+    }
+    toGame_ = input[1];
+    gameInputPeek_ = input[0];
+    fromGame_ = output[0];
+    close(output[1]);
+}
+
+GameSession::~GameSession() {
+    if (!exitedYet()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (fromGame_ == toGame_) {
+        toGame_ = -1;
+    }
+    closeIfOpen(toGame_);
+    closeIfOpen(gameInputPeek_);
+    closeIfOpen(fromGame_);
+}
+
+void GameSession::send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = write(toGame_, bytes.data() + sent, bytes.size() - sent);
+        if (n <= 0) {
+            throw std::runtime_error("cannot send input to the game");
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+void GameSession::closeInput() {
+    closeIfOpen(toGame_);
+}
+
+bool GameSession::readUntil(const std::string& text) {
+    const auto deadline = hangDeadline();
+    for (;;) {
+        const std::size_t found = output_.find(text, searchFrom_);
+        if (found != std::string::npos) {
+            searchFrom_ = found + text.size();
+            return true;
+        }
+        if (Clock::now() > deadline || !collectOutput(10)) {
+            return false;
+        }
+    }
+}
+
+bool GameSession::collectOutput(int timeoutMs) {
+    pollfd ready = {fromGame_, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) <= 0) {
+        return true;
+    }
+    char buffer[4096];
+    const ssize_t n = read(fromGame_, buffer, sizeof buffer);
+    if (n <= 0) {
+        return false;
+    }
+    output_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::size_t GameSession::unreadInput() const {
+    int unread = 0;
+    ioctl(gameInputPeek_, FIONREAD, &unread);
+    return static_cast<std::size_t>(unread);
+}
+
+bool GameSession::waitUntilInputTaken() {
+    const auto deadline = hangDeadline();
+    while (unreadInput() > 0) {
+        if (exitedYet() || Clock::now() > deadline) {
+            return false;
+        }
+        collectOutput(5);
+    }
+    return true;
+}
+
+bool GameSession::exitedYet() {
+    if (!exited_) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            exitStatus_ = decodeStatus(status);
+        }
+    }
+    return exited_;
+}
+
+int GameSession::wait() {
+    // Keeps reading, so that a game with much left to print is not stuck on
+    // a full pipe.
+    const auto deadline = hangDeadline();
+    while (!exitedYet()) {
+        if (Clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            exited_ = true;
+            exitStatus_ = -1;
+            break;
+        }
+        if (!collectOutput(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return exitStatus_;
+}
+
+std::string GameSession::errorOutput() const {
+    return readFile(files_.file("err"));
+}

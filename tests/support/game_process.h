@@ -1,0 +1,82 @@
+// Runs the built game as a separate process, the way a user or a script
+// would, with its clock frozen so that the computer's draws are known.
+#ifndef RPS_TESTS_GAME_PROCESS_H
+#define RPS_TESTS_GAME_PROCESS_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+#include "temp_dir.h"
+
+// The second every test game sees as the current time (2026-01-01 00:00:00 UTC).
+const std::time_t frozenSecond = 1767225600;
+
+// The computer's 100 actions in a game started at frozenSecond, drawn with
+// the same C library generator the game uses.
+std::string frozenComputerActions();
+
+// How long a game may take before a test decides it hangs and kills it.
+const int hangGuardSeconds = 30;
+
+struct GameResult {
+    int exitStatus = -1;  // -1 when the game did not exit by itself
+    std::string out;
+    std::string err;
+};
+
+// Plays a whole game in `folder` with `input` as all of its standard input.
+GameResult runGame(const std::string& folder, const std::string& input);
+
+// A game that a test talks to while it runs, over pipes or a terminal.
+class GameSession {
+public:
+    enum class Console { pipes, terminal };
+
+    explicit GameSession(const std::string& folder, Console console = Console::pipes);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    void send(const std::string& bytes);
+    // Ends standard input (pipes only).
+    void closeInput();
+
+    // Reads the game's output until `text` appears after what earlier calls
+    // found; false when the game ends or hangs first.
+    bool readUntil(const std::string& text);
+    // Everything the game has printed so far (with a terminal, standard error
+    // and the echo of the typing are part of it).
+    const std::string& output() const { return output_; }
+
+    // True once the game has read every byte sent to it; false when it exits
+    // with input still unread, or hangs (pipes only).
+    bool waitUntilInputTaken();
+    // Bytes sent that the game has not read (pipes only).
+    std::size_t unreadInput() const;
+
+    // The exit status, -1 when the game did not exit by itself in time.
+    int wait();
+    // Standard error, once the game has ended (pipes only).
+    std::string errorOutput() const;
+
+private:
+    bool exitedYet();
+    // Takes what the game has printed within timeoutMs; false once it has
+    // closed its output.
+    bool collectOutput(int timeoutMs);
+
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int exitStatus_ = -1;
+    int toGame_ = -1;          // write end of the game's standard input
+    int gameInputPeek_ = -1;   // a read end kept to count unread input
+    int fromGame_ = -1;        // the game's standard output
+    TempDir files_;  // where standard error goes
+    std::string output_;
+    std::size_t searchFrom_ = 0;
+};
+
+#endif
