@@ -5,10 +5,15 @@
 // letters on one line play several matches. Once input has ended, every
 // remaining match is played with the letter it began with, and the game
 // always runs to its end instead of prompting forever.
+//
+// Every match is also recorded in a transcript file. When that file cannot be
+// written, the game is played just the same, the reason is shown once on
+// standard error, and the exit status is 1 instead of 0.
 #include <iostream>
 #include <string>
 
 #include "game_rules.h"
+#include "transcript.h"
 
 namespace {
 
@@ -60,6 +65,7 @@ void printSummary(int wins, int losses, int ties) {
 int main() {
     fillActionTables();
     seedComputerChoice();
+    openTranscript();
 
     char uAction = 'r';
     int wins = 0;
@@ -71,11 +77,13 @@ int main() {
         uAction = promptForAction(uAction);
         std::cout << actionName.at(uAction) << " (you) vs " << actionName.at(cAction)
                   << " (computer)" << std::endl;
+        writeTranscriptActions(uAction, cAction);
 
         const int outcome = matchOutcome(uAction, cAction);
         std::cout << outcomeMessage(outcome) << std::endl;
         std::cout << std::string(65, '*') << std::endl;
         std::cout << std::endl;
+        writeTranscriptOutcome(outcome);
 
         if (outcome == 1) {
             ++wins;
@@ -85,10 +93,11 @@ int main() {
             ++ties;
         }
     }
+    closeTranscript();
 
     printSummary(wins, losses, ties);
     // Waits for one more character; blank lines do not count.
     char inputCharacter;
     readCharacter(inputCharacter);
-    return 0;
+    return transcriptFailed() ? 1 : 0;
 }

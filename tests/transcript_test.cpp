@@ -1,0 +1,129 @@
+// The transcript file a game leaves in its folder, and what the game does
+// when that file cannot be written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console.h"
+#include "game_process.h"
+#include "temp_dir.h"
+
+namespace {
+
+const std::string header =
+    "# *************************  Agent 1 ***************************\n"
+    "# Format: user action, computer action, outcome\n"
+    "# user action: 0==> Rock, 1==> Paper, 2==> Scissor\n"
+    "# computer action: 0==> Rock, 1==> Paper, 2==> Scissor\n"
+    "# outcome: 0==> tied, 1==> won, -1==> lost\n"
+    "# **************************************************************\n";
+
+int codeOf(char action) {
+    return action == 'r' ? 0 : action == 'p' ? 1 : 2;
+}
+
+// The records of the first `count` matches shown on the console.
+std::string recordsOf(const ParsedGame& game, std::size_t count) {
+    std::string records;
+    for (std::size_t i = 0; i < count && i < game.matches.size(); ++i) {
+        const PlayedMatch& match = game.matches[i];
+        records += std::to_string(codeOf(match.uAction)) + ", " +
+                   std::to_string(codeOf(match.cAction)) + ", " + std::to_string(match.outcome) +
+                   "\n";
+    }
+    return records;
+}
+
+class TranscriptFile : public testing::Test {
+protected:
+    std::string transcriptPath() const { return folder.file("RPS_transcript.txt"); }
+
+    TempDir folder;
+};
+
+TEST_F(TranscriptFile, RecordsEveryMatchAsTheConsoleShowsIt) {
+    // Re-prompts in between must not add records.
+    std::string input;
+    for (int i = 0; i < 100; ++i) input += std::string(i % 7 == 0 ? "X?" : "") + "rps"[i % 3] + "\n";
+
+    const GameResult result = runGame(folder.path(), input);
+
+    EXPECT_EQ(result.exitStatus, 0);
+    const ParsedGame game = parseConsole(result.out);
+    ASSERT_TRUE(playsByTheRules(game));
+    EXPECT_EQ(game.computerActions(), frozenComputerActions());
+    EXPECT_EQ(readFile(transcriptPath()), header + recordsOf(game, 100));
+}
+
+TEST_F(TranscriptFile, ReplacesAnEarlierTranscript) {
+    std::string earlier;
+    for (int i = 0; i < 500; ++i) earlier += "2, 2, 0\n";
+    writeFile(transcriptPath(), earlier);
+
+    const GameResult result = runGame(folder.path(), "p\n");
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(transcriptPath()), header + recordsOf(parseConsole(result.out), 100));
+}
+
+TEST_F(TranscriptFile, EarlyEndOfInputStillRecordsAllMatches) {
+    const GameResult result = runGame(folder.path(), "s\nx");
+
+    EXPECT_EQ(result.exitStatus, 0);
+    const ParsedGame game = parseConsole(result.out);
+    ASSERT_TRUE(playsByTheRules(game));
+    EXPECT_EQ(readFile(transcriptPath()), header + recordsOf(game, 100));
+}
+
+// Another program reading the file while the game runs sees the header and
+// every finished record, and never a half record.
+TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
+    GameSession session(folder.path());
+    for (int played = 0; played <= 100; ++played) {
+        SCOPED_TRACE("after " + std::to_string(played) + " matches");
+        const std::string next = played < 100 ? "Match # " + std::to_string(played + 1) + "\n"
+                                              : "You won ";
+        ASSERT_TRUE(session.readUntil(next));
+        const ParsedGame game = parseConsole(session.output());
+        ASSERT_EQ(readFile(transcriptPath()), header + recordsOf(game, played));
+        if (played < 100) session.send(std::string(1, "psr"[played % 3]) + "\n");
+    }
+    session.send("q\n");
+    EXPECT_EQ(session.wait(), 0);
+}
+
+// When the file cannot be written the game is played all the same, tells
+// why once on standard error, and ends with exit status 1.
+TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
+    TempDir normalFolder;
+    const std::string input = "rock paper scissor\n";
+    const GameResult normal = runGame(normalFolder.path(), input);
+    ASSERT_EQ(normal.exitStatus, 0);
+
+    const struct {
+        const char* name;
+        void (*block)(const std::string& path);
+        const char* message;
+    } cases[] = {
+        {"a folder in the way", [](const std::string& path) { mkdir(path.c_str(), 0755); },
+         "rps: cannot write RPS_transcript.txt: Is a directory\n"},
+        {"a full disk", [](const std::string& path) { symlink("/dev/full", path.c_str()); },
+         "rps: cannot write RPS_transcript.txt: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir blockedFolder;
+        c.block(blockedFolder.file("RPS_transcript.txt"));
+
+        const GameResult result = runGame(blockedFolder.path(), input);
+
+        EXPECT_EQ(result.out, normal.out);
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.exitStatus, 1);
+    }
+}
+
+}  // namespace
