@@ -8,34 +8,11 @@
 #include <string>
 
 #include "console.h"
+#include "expected_transcript.h"
 #include "game_process.h"
 #include "temp_dir.h"
 
 namespace {
-
-const std::string header =
-    "# *************************  Agent 1 ***************************\n"
-    "# Format: user action, computer action, outcome\n"
-    "# user action: 0==> Rock, 1==> Paper, 2==> Scissor\n"
-    "# computer action: 0==> Rock, 1==> Paper, 2==> Scissor\n"
-    "# outcome: 0==> tied, 1==> won, -1==> lost\n"
-    "# **************************************************************\n";
-
-int codeOf(char action) {
-    return action == 'r' ? 0 : action == 'p' ? 1 : 2;
-}
-
-// The records of the first `count` matches shown on the console.
-std::string recordsOf(const ParsedGame& game, std::size_t count) {
-    std::string records;
-    for (std::size_t i = 0; i < count && i < game.matches.size(); ++i) {
-        const PlayedMatch& match = game.matches[i];
-        records += std::to_string(codeOf(match.uAction)) + ", " +
-                   std::to_string(codeOf(match.cAction)) + ", " + std::to_string(match.outcome) +
-                   "\n";
-    }
-    return records;
-}
 
 class TranscriptFile : public testing::Test {
 protected:
@@ -55,7 +32,7 @@ TEST_F(TranscriptFile, RecordsEveryMatchAsTheConsoleShowsIt) {
     const ParsedGame game = parseConsole(result.out);
     ASSERT_TRUE(playsByTheRules(game));
     EXPECT_EQ(game.computerActions(), frozenComputerActions());
-    EXPECT_EQ(readFile(transcriptPath()), header + recordsOf(game, 100));
+    EXPECT_EQ(readFile(transcriptPath()), transcriptHeader + transcriptRecords(game));
 }
 
 TEST_F(TranscriptFile, ReplacesAnEarlierTranscript) {
@@ -66,7 +43,7 @@ TEST_F(TranscriptFile, ReplacesAnEarlierTranscript) {
     const GameResult result = runGame(folder.path(), "p\n");
 
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(readFile(transcriptPath()), header + recordsOf(parseConsole(result.out), 100));
+    EXPECT_EQ(readFile(transcriptPath()), transcriptHeader + transcriptRecords(parseConsole(result.out)));
 }
 
 TEST_F(TranscriptFile, EarlyEndOfInputStillRecordsAllMatches) {
@@ -75,7 +52,7 @@ TEST_F(TranscriptFile, EarlyEndOfInputStillRecordsAllMatches) {
     EXPECT_EQ(result.exitStatus, 0);
     const ParsedGame game = parseConsole(result.out);
     ASSERT_TRUE(playsByTheRules(game));
-    EXPECT_EQ(readFile(transcriptPath()), header + recordsOf(game, 100));
+    EXPECT_EQ(readFile(transcriptPath()), transcriptHeader + transcriptRecords(game));
 }
 
 // Another program reading the file while the game runs sees the header and
@@ -88,7 +65,7 @@ TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
                                               : "You won ";
         ASSERT_TRUE(session.readUntil(next));
         const ParsedGame game = parseConsole(session.output());
-        ASSERT_EQ(readFile(transcriptPath()), header + recordsOf(game, played));
+        ASSERT_EQ(readFile(transcriptPath()), transcriptHeader + transcriptRecords(game, played));
         if (played < 100) session.send(std::string(1, "psr"[played % 3]) + "\n");
     }
     session.send("q\n");

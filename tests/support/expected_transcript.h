@@ -1,0 +1,16 @@
+// What the transcript file must hold for a game, worked out from the game's
+// console output.
+#ifndef RPS_TESTS_EXPECTED_TRANSCRIPT_H
+#define RPS_TESTS_EXPECTED_TRANSCRIPT_H
+
+#include <cstddef>
+#include <string>
+
+#include "console.h"
+
+extern const std::string transcriptHeader;
+
+// The records of the first `count` matches the console shows.
+std::string transcriptRecords(const ParsedGame& game, std::size_t count = 100);
+
+#endif

@@ -1,0 +1,30 @@
+// The game at a terminal, as a person plays it: every prompt is on the
+// screen before the game waits for the key that answers it.
+#include <gtest/gtest.h>
+
+#include "game_process.h"
+#include "temp_dir.h"
+
+namespace {
+
+// A terminal ends each line with CR LF.
+const std::string prompt = "Your action for Rock/Paper/Scissor: (enter r or p or s)\r\n";
+
+TEST(Terminal, EachPromptAppearsBeforeTheGameWaits) {
+    TempDir folder;
+    GameSession game(folder.path(), GameSession::Console::terminal);
+
+    ASSERT_TRUE(game.readUntil("Match # 1\r\n" + prompt)) << game.output();
+
+    game.send("p\r");
+    ASSERT_TRUE(game.readUntil("Paper (you) vs ")) << game.output();
+    ASSERT_TRUE(game.readUntil(std::string(65, '*') + "\r\n\r\nMatch # 2\r\n" + prompt))
+        << game.output();
+
+    game.send("Q\r");
+    EXPECT_TRUE(game.readUntil("Try again! Unknow action, none of Rock/Paper/Scissor\r\n\r\n" +
+                               prompt))
+        << game.output();
+}
+
+}  // namespace
