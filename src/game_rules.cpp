@@ -15,9 +15,7 @@ void fillActionTables() {
     actionCode['s'] = 2;
 }
 
-bool isActionLetter(char letter) {
-    return letter == 'r' || letter == 'p' || letter == 's';
-}
+bool isActionLetter(char letter) { return letter == 'r' || letter == 'p' || letter == 's'; }
 
 int matchOutcome(char uAction, char cAction) {
     if (uAction == cAction) {

@@ -20,9 +20,7 @@ namespace {
 const int matchCount = 100;
 
 // Reads the next non-blank character; false when input has ended or failed.
-bool readCharacter(char& character) {
-    return static_cast<bool>(std::cin >> character);
-}
+bool readCharacter(char& character) { return static_cast<bool>(std::cin >> character); }
 
 // Prompts until the user types an action letter. When input ends first, the
 // match is played with heldAction, the letter the match began with.

@@ -18,8 +18,8 @@ bool failureReported = false;
 // why it failed. Speaks only at the first failure.
 void reportFailure() {
     if (transcript.fail() && !failureReported) {
-        const std::string message = std::string("rps: cannot write ") + transcriptFileName +
-                                    ": " + std::strerror(errno) + "\n";
+        const std::string message = std::string("rps: cannot write ") + transcriptFileName + ": " +
+                                    std::strerror(errno) + "\n";
         failureReported = true;
         std::cerr << message << std::flush;
     }
@@ -57,6 +57,4 @@ void closeTranscript() {
     reportFailure();
 }
 
-bool transcriptFailed() {
-    return failureReported;
-}
+bool transcriptFailed() { return failureReported; }

@@ -1,13 +1,13 @@
 // The console dialogue of whole games, played by the built program in a
 // fresh folder with the clock frozen, so the computer's actions are known.
+#include "console.h"
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "game_process.h"
 #include "temp_dir.h"
 
@@ -30,9 +30,7 @@ char beating(char action) {
     return winner.at(action);
 }
 
-char losingTo(char action) {
-    return beating(beating(action));
-}
+char losingTo(char action) { return beating(beating(action)); }
 
 class ConsoleGame : public testing::Test {
 protected:
@@ -170,24 +168,33 @@ TEST_F(ConsoleGame, EndOfInputPlaysTheGameOut) {
     }
 }
 
+// Strategies: the user's letter for a match, from its index and the
+// computer's action.
+char winAll(int, char cAction) { return beating(cAction); }
+char loseAll(int, char cAction) { return losingTo(cAction); }
+char tieAll(int, char cAction) { return cAction; }
+char loseFirstThenTie(int matchIndex, char cAction) {
+    return matchIndex == 0 ? losingTo(cAction) : cAction;
+}
+char winThenLoseThenTie(int matchIndex, char cAction) {
+    if (matchIndex == 0) return beating(cAction);
+    if (matchIndex == 1) return losingTo(cAction);
+    return cAction;
+}
+
 TEST_F(ConsoleGame, SummaryCountsAndNetGain) {
-    const auto everyMatch = [](char (*choose)(char)) {
-        return [choose](int, char cAction) { return choose(cAction); };
-    };
-    const auto tie = [](char action) { return action; };
     const struct {
         const char* name;
-        std::function<char(int, char)> strategy;
+        char (*strategy)(int matchIndex, char cAction);
         int wins;
         int losses;
         int ties;
     } cases[] = {
-        {"all won", everyMatch(beating), 100, 0, 0},
-        {"all lost, net gain negative", everyMatch(losingTo), 0, 100, 0},
-        {"all tied", everyMatch(tie), 0, 0, 100},
-        {"counts of one, net gain zero",
-         [](int i, char c) { return i == 0 ? beating(c) : i == 1 ? losingTo(c) : c; }, 1, 1, 98},
-        {"net gain minus one", [](int i, char c) { return i == 0 ? losingTo(c) : c; }, 0, 1, 99},
+        {"all won", winAll, 100, 0, 0},
+        {"all lost, net gain negative", loseAll, 0, 100, 0},
+        {"all tied", tieAll, 0, 0, 100},
+        {"counts of one, net gain zero", winThenLoseThenTie, 1, 1, 98},
+        {"net gain minus one", loseFirstThenTie, 0, 1, 99},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,8 +222,7 @@ TEST(FinalRead, EnterAloneDoesNotEndTheGame) {
 
     EXPECT_EQ(game.wait(), 0);
     EXPECT_EQ(game.unreadInput(), 0u) << "the game ended before it read the letter";
-    EXPECT_EQ(game.output().substr(game.output().size() - lastSummaryLine.size()),
-              lastSummaryLine);
+    EXPECT_EQ(game.output().substr(game.output().size() - lastSummaryLine.size()), lastSummaryLine);
 }
 
 TEST(FinalRead, TakesWhatIsLeftOnTheLastLine) {

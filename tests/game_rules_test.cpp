@@ -11,9 +11,8 @@ TEST(MatchOutcome, AllNinePairs) {
         char cAction;
         int outcome;
     } cases[] = {
-        {'r', 'r', 0}, {'r', 'p', -1}, {'r', 's', 1},
-        {'p', 'r', 1}, {'p', 'p', 0},  {'p', 's', -1},
-        {'s', 'r', -1}, {'s', 'p', 1}, {'s', 's', 0},
+        {'r', 'r', 0},  {'r', 'p', -1}, {'r', 's', 1}, {'p', 'r', 1}, {'p', 'p', 0},
+        {'p', 's', -1}, {'s', 'r', -1}, {'s', 'p', 1}, {'s', 's', 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(matchOutcome(c.uAction, c.cAction), c.outcome)

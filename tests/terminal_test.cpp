@@ -22,8 +22,8 @@ TEST(Terminal, EachPromptAppearsBeforeTheGameWaits) {
         << game.output();
 
     game.send("Q\r");
-    EXPECT_TRUE(game.readUntil("Try again! Unknow action, none of Rock/Paper/Scissor\r\n\r\n" +
-                               prompt))
+    EXPECT_TRUE(
+        game.readUntil("Try again! Unknow action, none of Rock/Paper/Scissor\r\n\r\n" + prompt))
         << game.output();
 }
 

@@ -24,7 +24,8 @@ protected:
 TEST_F(TranscriptFile, RecordsEveryMatchAsTheConsoleShowsIt) {
     // Re-prompts in between must not add records.
     std::string input;
-    for (int i = 0; i < 100; ++i) input += std::string(i % 7 == 0 ? "X?" : "") + "rps"[i % 3] + "\n";
+    for (int i = 0; i < 100; ++i)
+        input += std::string(i % 7 == 0 ? "X?" : "") + "rps"[i % 3] + "\n";
 
     const GameResult result = runGame(folder.path(), input);
 
@@ -43,7 +44,8 @@ TEST_F(TranscriptFile, ReplacesAnEarlierTranscript) {
     const GameResult result = runGame(folder.path(), "p\n");
 
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(readFile(transcriptPath()), transcriptHeader + transcriptRecords(parseConsole(result.out)));
+    EXPECT_EQ(readFile(transcriptPath()),
+              transcriptHeader + transcriptRecords(parseConsole(result.out)));
 }
 
 TEST_F(TranscriptFile, EarlyEndOfInputStillRecordsAllMatches) {
@@ -61,8 +63,8 @@ TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
     GameSession session(folder.path());
     for (int played = 0; played <= 100; ++played) {
         SCOPED_TRACE("after " + std::to_string(played) + " matches");
-        const std::string next = played < 100 ? "Match # " + std::to_string(played + 1) + "\n"
-                                              : "You won ";
+        const std::string next =
+            played < 100 ? "Match # " + std::to_string(played + 1) + "\n" : "You won ";
         ASSERT_TRUE(session.readUntil(next));
         const ParsedGame game = parseConsole(session.output());
         ASSERT_EQ(readFile(transcriptPath()), transcriptHeader + transcriptRecords(game, played));
@@ -70,6 +72,7 @@ TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
     }
     session.send("q\n");
     EXPECT_EQ(session.wait(), 0);
+    EXPECT_EQ(session.errorOutput(), "");
 }
 
 // When the file cannot be written the game is played all the same, tells

@@ -30,8 +30,7 @@ char letterOfName(const std::string& name) {
 int ruleOutcome(char uAction, char cAction) {
     if (uAction == cAction) return 0;
     const bool userWins = (uAction == 'r' && cAction == 's') ||
-                          (uAction == 'p' && cAction == 'r') ||
-                          (uAction == 's' && cAction == 'p');
+                          (uAction == 'p' && cAction == 'r') || (uAction == 's' && cAction == 'p');
     return userWins ? 1 : -1;
 }
 
@@ -61,13 +60,15 @@ bool parseNamesLine(const std::string& line, char& uAction, char& cAction) {
 
 // Reads prefix + a plain decimal number + suffix: an optional minus sign,
 // no leading zeros, no fill.
-bool parseNumberLine(const std::string& line, const std::string& prefix,
-                     const std::string& suffix, int& number) {
-    if (line.size() <= prefix.size() + suffix.size() || line.compare(0, prefix.size(), prefix) != 0 ||
+bool parseNumberLine(const std::string& line, const std::string& prefix, const std::string& suffix,
+                     int& number) {
+    if (line.size() <= prefix.size() + suffix.size() ||
+        line.compare(0, prefix.size(), prefix) != 0 ||
         line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) {
         return false;
     }
-    const std::string digits = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+    const std::string digits =
+        line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
     const std::size_t first = digits[0] == '-' ? 1 : 0;
     if (first == digits.size() || (digits[first] == '0' && digits.size() > first + 1) ||
         (first == 1 && digits == "-0")) {
@@ -220,18 +221,17 @@ testing::AssertionResult playsByTheRules(const ParsedGame& game) {
     if (game.wins != wins || game.losses != losses || game.ties != ties ||
         game.netGain != wins - losses) {
         return testing::AssertionFailure()
-               << "summary says " << game.wins << " won, " << game.losses << " lost, "
-               << game.ties << " tied, net " << game.netGain << "; the matches say " << wins
-               << ", " << losses << ", " << ties;
+               << "summary says " << game.wins << " won, " << game.losses << " lost, " << game.ties
+               << " tied, net " << game.netGain << "; the matches say " << wins << ", " << losses
+               << ", " << ties;
     }
     return testing::AssertionSuccess();
 }
 
 std::string summaryText(int wins, int losses, int ties) {
-    return "You won " + std::to_string(wins) + " times (A gain of $1 each time).\n" +
-           "You lost " + std::to_string(losses) + " times( A loss of $1 each time).\n" +
-           "You tied " + std::to_string(ties) + " times.\n" + "Your net gain: $" +
-           std::to_string(wins - losses) + " dollars.\n" +
-           "It is a pleasure to play Rock-Paper-Scissor with you.\n" +
+    return "You won " + std::to_string(wins) + " times (A gain of $1 each time).\n" + "You lost " +
+           std::to_string(losses) + " times( A loss of $1 each time).\n" + "You tied " +
+           std::to_string(ties) + " times.\n" + "Your net gain: $" + std::to_string(wins - losses) +
+           " dollars.\n" + "It is a pleasure to play Rock-Paper-Scissor with you.\n" +
            "Please enter any charcter and a return to quit the program.\n";
 }

@@ -10,10 +10,10 @@
 
 struct PlayedMatch {
     int number = 0;
-    int prompts = 0;    // each re-prompt adds one
-    char uAction = 0;   // the letters behind the names shown
+    int prompts = 0;   // each re-prompt adds one
+    char uAction = 0;  // the letters behind the names shown
     char cAction = 0;
-    int outcome = 0;    // as the outcome message says
+    int outcome = 0;  // as the outcome message says
 };
 
 struct ParsedGame {

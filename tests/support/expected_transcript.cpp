@@ -10,9 +10,7 @@ const std::string transcriptHeader =
 
 namespace {
 
-const char* codeOf(char action) {
-    return action == 'r' ? "0" : action == 'p' ? "1" : "2";
-}
+const char* codeOf(char action) { return action == 'r' ? "0" : action == 'p' ? "1" : "2"; }
 
 }  // namespace
 

@@ -21,9 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point hangDeadline() {
-    return Clock::now() + std::chrono::seconds(hangGuardSeconds);
-}
+Clock::time_point hangDeadline() { return Clock::now() + std::chrono::seconds(hangGuardSeconds); }
 
 // In the child: enter the game's folder and run the game under a frozen clock.
 // A game that loops printing is stopped at 64 MiB of file output rather than
@@ -52,9 +50,7 @@ void closeIfOpen(int& fd) {
     }
 }
 
-int decodeStatus(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int decodeStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Waits for the process to end, killing it once the deadline has passed.
 int waitOrKill(pid_t pid) {
@@ -88,6 +84,9 @@ GameResult runGame(const std::string& folder, const std::string& input) {
     TempDir files;
     writeFile(files.file("input"), input);
     const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("cannot start the game");
+    }
     if (pid == 0) {
         const int in = open(files.file("input").c_str(), O_RDONLY);
         const int out = open(files.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -120,22 +119,26 @@ GameSession::GameSession(const std::string& folder, Console console) {
         return;
     }
 
-    int input[2];
-    int output[2];
-    makePipe(input);
-    makePipe(output);
+    int inputPipe[2];
+    int outputPipe[2];
+    makePipe(inputPipe);
+    makePipe(outputPipe);
     pid_ = fork();
+    if (pid_ < 0) {
+        throw std::runtime_error("cannot start the game");
+    }
     if (pid_ == 0) {
         const int err = open(files_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err < 0 || dup2(input[0], 0) < 0 || dup2(output[1], 1) < 0 || dup2(err, 2) < 0) {
+        if (err < 0 || dup2(inputPipe[0], 0) < 0 || dup2(outputPipe[1], 1) < 0 ||
+            dup2(err, 2) < 0) {
             _exit(126);
         }
         execGame(folder);
     }
-    toGame_ = input[1];
-    gameInputPeek_ = input[0];
-    fromGame_ = output[0];
-    close(output[1]);
+    toGame_ = inputPipe[1];
+    gameInputPeek_ = inputPipe[0];
+    fromGame_ = outputPipe[0];
+    close(outputPipe[1]);
 }
 
 GameSession::~GameSession() {
@@ -160,10 +163,6 @@ void GameSession::send(const std::string& bytes) {
         }
         sent += static_cast<std::size_t>(n);
     }
-}
-
-void GameSession::closeInput() {
-    closeIfOpen(toGame_);
 }
 
 bool GameSession::readUntil(const std::string& text) {
@@ -241,6 +240,4 @@ int GameSession::wait() {
     return exitStatus_;
 }
 
-std::string GameSession::errorOutput() const {
-    return readFile(files_.file("err"));
-}
+std::string GameSession::errorOutput() const { return readFile(files_.file("err")); }

@@ -41,8 +41,6 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     void send(const std::string& bytes);
-    // Ends standard input (pipes only).
-    void closeInput();
 
     // Reads the game's output until `text` appears after what earlier calls
     // found; false when the game ends or hangs first.
@@ -71,10 +69,10 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     int exitStatus_ = -1;
-    int toGame_ = -1;          // write end of the game's standard input
-    int gameInputPeek_ = -1;   // a read end kept to count unread input
-    int fromGame_ = -1;        // the game's standard output
-    TempDir files_;  // where standard error goes
+    int toGame_ = -1;         // write end of the game's standard input
+    int gameInputPeek_ = -1;  // a read end kept to count unread input
+    int fromGame_ = -1;       // the game's standard output
+    TempDir files_;           // where standard error goes
     std::string output_;
     std::size_t searchFrom_ = 0;
 };
