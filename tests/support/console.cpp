@@ -229,9 +229,12 @@ testing::AssertionResult playsByTheRules(const ParsedGame& game) {
 }
 
 std::string summaryText(int wins, int losses, int ties) {
-    return "You won " + std::to_string(wins) + " times (A gain of $1 each time).\n" + "You lost " +
-           std::to_string(losses) + " times( A loss of $1 each time).\n" + "You tied " +
-           std::to_string(ties) + " times.\n" + "Your net gain: $" + std::to_string(wins - losses) +
-           " dollars.\n" + "It is a pleasure to play Rock-Paper-Scissor with you.\n" +
-           "Please enter any charcter and a return to quit the program.\n";
+    std::string text;
+    text += "You won " + std::to_string(wins) + " times (A gain of $1 each time).\n";
+    text += "You lost " + std::to_string(losses) + " times( A loss of $1 each time).\n";
+    text += "You tied " + std::to_string(ties) + " times.\n";
+    text += "Your net gain: $" + std::to_string(wins - losses) + " dollars.\n";
+    text += "It is a pleasure to play Rock-Paper-Scissor with you.\n";
+    text += "Please enter any charcter and a return to quit the program.\n";
+    return text;
 }
