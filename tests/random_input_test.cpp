@@ -35,7 +35,7 @@ TEST(RandomInput, EveryGameEndsWholeAndConsistent) {
 
         const GameResult result = runGame(folder.path(), input);
 
-        ASSERT_EQ(result.exitStatus, 0);
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
         ASSERT_EQ(result.err, "");
         const ParsedGame game = parseConsole(result.out);
         ASSERT_TRUE(playsByTheRules(game));

@@ -1,5 +1,6 @@
 // The game at a terminal, as a person plays it: every prompt is on the
-// screen before the game waits for the key that answers it.
+// screen before the game waits for the key that answers it, and Ctrl-D ends
+// the game as the end of input does.
 #include <gtest/gtest.h>
 
 #include "game_process.h"
@@ -24,6 +25,14 @@ TEST(Terminal, EachPromptAppearsBeforeTheGameWaits) {
     game.send("Q\r");
     EXPECT_TRUE(
         game.readUntil("Try again! Unknow action, none of Rock/Paper/Scissor\r\n\r\n" + prompt))
+        << game.output();
+
+    // Ctrl-D at the start of a line ends the input: the game plays the rest
+    // out with the letter it holds, and the final read ends it too.
+    game.send("\x04");
+    EXPECT_EQ(game.wait(), 0) << game.output();
+    EXPECT_TRUE(game.readUntil("Match # 100\r\n")) << game.output();
+    EXPECT_TRUE(game.readUntil("Please enter any charcter and a return to quit the program.\r\n"))
         << game.output();
 }
 

@@ -26,14 +26,21 @@ Clock::time_point hangDeadline() { return Clock::now() + std::chrono::seconds(ha
 // In the child: enter the game's folder and run the game under a frozen clock.
 // A game that loops printing is stopped at 64 MiB of file output rather than
 // filling the disk until the hang guard kills it.
+//
+// The clock is frozen by preloading libfaketime into the game itself rather
+// than through the faketime command: that command keeps a semaphore named
+// after its own process id, leaves it behind when it is killed, and then
+// refuses to start once a later process gets the same id.
 [[noreturn]] void execGame(const std::string& folder) {
     const rlimit fileSize = {64 << 20, 64 << 20};
     if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(folder.c_str()) != 0) {
         _exit(126);
     }
     setenv("TZ", "UTC", 1);
-    execlp("faketime", "faketime", "-f", "2026-01-01 00:00:00", RPS_PATH,
-           static_cast<char*>(nullptr));
+    setenv("LD_PRELOAD", FAKETIME_LIBRARY, 1);
+    setenv("FAKETIME", "2026-01-01 00:00:00", 1);
+    unsetenv("FAKETIME_SHARED");
+    execl(RPS_PATH, RPS_PATH, static_cast<char*>(nullptr));
     _exit(127);
 }
 
