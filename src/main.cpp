@@ -6,12 +6,15 @@
 // remaining match is played with the letter it began with, and the game
 // always runs to its end instead of prompting forever.
 //
-// Every match is also recorded in a transcript file. When that file cannot be
-// written, the game is played just the same, the reason is shown once on
-// standard error, and the exit status is 1 instead of 0.
+// Every match is also recorded in a transcript file. When reading the input,
+// writing the console or writing that file fails, the game is played just
+// the same, the reason is shown once on standard error, and the exit status
+// is 1 instead of 0.
 #include <iostream>
 #include <string>
 
+#include "console.h"
+#include "failure.h"
 #include "game_rules.h"
 #include "transcript.h"
 
@@ -19,14 +22,11 @@ namespace {
 
 const int matchCount = 100;
 
-// Reads the next non-blank character; false when input has ended or failed.
-bool readCharacter(char& character) { return static_cast<bool>(std::cin >> character); }
-
-// Prompts until the user types an action letter. When input ends first, the
-// match is played with heldAction, the letter the match began with.
+// Prompts until the user types an action letter. When input ends or fails
+// first, the match is played with heldAction, the letter the match began with.
 char promptForAction(char heldAction) {
     for (;;) {
-        std::cout << "Your action for Rock/Paper/Scissor: (enter r or p or s)" << std::endl;
+        std::cout << "Your action for Rock/Paper/Scissor: (enter r or p or s)" << endLine;
         char letter;
         if (!readCharacter(letter)) {
             return heldAction;
@@ -34,8 +34,8 @@ char promptForAction(char heldAction) {
         if (isActionLetter(letter)) {
             return letter;
         }
-        std::cout << "Try again! Unknow action, none of Rock/Paper/Scissor" << std::endl;
-        std::cout << std::endl;
+        std::cout << "Try again! Unknow action, none of Rock/Paper/Scissor" << endLine;
+        std::cout << endLine;
     }
 }
 
@@ -50,17 +50,18 @@ const char* outcomeMessage(int outcome) {
 }
 
 void printSummary(int wins, int losses, int ties) {
-    std::cout << "You won " << wins << " times (A gain of $1 each time)." << std::endl;
-    std::cout << "You lost " << losses << " times( A loss of $1 each time)." << std::endl;
-    std::cout << "You tied " << ties << " times." << std::endl;
-    std::cout << "Your net gain: $" << wins - losses << " dollars." << std::endl;
-    std::cout << "It is a pleasure to play Rock-Paper-Scissor with you." << std::endl;
-    std::cout << "Please enter any charcter and a return to quit the program." << std::endl;
+    std::cout << "You won " << wins << " times (A gain of $1 each time)." << endLine;
+    std::cout << "You lost " << losses << " times( A loss of $1 each time)." << endLine;
+    std::cout << "You tied " << ties << " times." << endLine;
+    std::cout << "Your net gain: $" << wins - losses << " dollars." << endLine;
+    std::cout << "It is a pleasure to play Rock-Paper-Scissor with you." << endLine;
+    std::cout << "Please enter any charcter and a return to quit the program." << endLine;
 }
 
 }  // namespace
 
 int main() {
+    reserveStandardDescriptors();
     fillActionTables();
     seedComputerChoice();
     openTranscript();
@@ -70,17 +71,17 @@ int main() {
     int losses = 0;
     int ties = 0;
     for (int matchIndex = 0; matchIndex < matchCount; ++matchIndex) {
-        std::cout << "Match # " << matchIndex + 1 << std::endl;
+        std::cout << "Match # " << matchIndex + 1 << endLine;
         const char cAction = drawComputerAction();
         uAction = promptForAction(uAction);
         std::cout << actionName.at(uAction) << " (you) vs " << actionName.at(cAction)
-                  << " (computer)" << std::endl;
+                  << " (computer)" << endLine;
         writeTranscriptActions(uAction, cAction);
 
         const int outcome = matchOutcome(uAction, cAction);
-        std::cout << outcomeMessage(outcome) << std::endl;
-        std::cout << std::string(65, '*') << std::endl;
-        std::cout << std::endl;
+        std::cout << outcomeMessage(outcome) << endLine;
+        std::cout << std::string(65, '*') << endLine;
+        std::cout << endLine;
         writeTranscriptOutcome(outcome);
 
         if (outcome == 1) {
@@ -97,5 +98,5 @@ int main() {
     // Waits for one more character; blank lines do not count.
     char inputCharacter;
     readCharacter(inputCharacter);
-    return transcriptFailed() ? 1 : 0;
+    return anyFailureReported() ? 1 : 0;
 }

@@ -1,40 +1,69 @@
 #include "transcript.h"
 
 #include <cerrno>
-#include <cstring>
-#include <iostream>
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "failure.h"
 #include "game_rules.h"
 
+const char transcriptFileName[] = "RPS_transcript.txt";
 std::ofstream transcript;
 
 namespace {
 
-const char transcriptFileName[] = "RPS_transcript.txt";
-bool failureReported = false;
+// Bytes of the lines known to be whole in the file, and bytes the stream
+// holds of the line being written.
+std::uintmax_t wholeLinesLength = 0;
+std::uintmax_t partialLineLength = 0;
 
-// Called right after each operation on the file, while errno still tells
-// why it failed. Speaks only at the first failure.
-void reportFailure() {
-    if (transcript.fail() && !failureReported) {
-        const std::string message = std::string("rps: cannot write ") + transcriptFileName + ": " +
-                                    std::strerror(errno) + "\n";
-        failureReported = true;
-        std::cerr << message << std::flush;
+void failed(int errorNumber) {
+    reportFailure(FailedStream::transcriptFile, errorNumber);
+    // Closing may write part of the held line once more, so the file is cut
+    // back only once it is closed.
+    transcript.close();
+    std::error_code ignored;
+    std::filesystem::resize_file(transcriptFileName, wholeLinesLength, ignored);
+}
+
+// Both do nothing once the file is closed, so that a game goes on quietly
+// after its transcript has failed.
+void put(const std::string& text) {
+    if (!transcript.is_open()) {
+        return;
     }
+    transcript << text;
+    partialLineLength += text.size();
+}
+
+void endLine() {
+    if (!transcript.is_open()) {
+        return;
+    }
+    transcript << std::endl;
+    if (!transcript) {
+        failed(errno);
+        return;
+    }
+    wholeLinesLength += partialLineLength + 1;
+    partialLineLength = 0;
 }
 
 void writeHeaderLine(const std::string& line) {
-    transcript << line << std::endl;
-    reportFailure();
+    put(line);
+    endLine();
 }
 
 }  // namespace
 
 void openTranscript() {
     transcript.open(transcriptFileName);
-    reportFailure();
+    if (!transcript.is_open()) {
+        reportFailure(FailedStream::transcriptFile, errno);
+        return;
+    }
     writeHeaderLine("# " + std::string(25, '*') + "  Agent 1 " + std::string(27, '*'));
     writeHeaderLine("# Format: user action, computer action, outcome");
     writeHeaderLine("# user action: 0==> Rock, 1==> Paper, 2==> Scissor");
@@ -44,17 +73,20 @@ void openTranscript() {
 }
 
 void writeTranscriptActions(char uAction, char cAction) {
-    transcript << actionCode.at(uAction) << ", " << actionCode.at(cAction) << ", ";
+    put(std::to_string(actionCode.at(uAction)) + ", " + std::to_string(actionCode.at(cAction)) +
+        ", ");
 }
 
 void writeTranscriptOutcome(int outcome) {
-    transcript << outcome << std::endl;
-    reportFailure();
+    put(std::to_string(outcome));
+    endLine();
 }
 
 void closeTranscript() {
-    transcript.close();
-    reportFailure();
+    if (transcript.is_open()) {
+        transcript.close();
+        if (!transcript) {
+            reportFailure(FailedStream::transcriptFile, errno);
+        }
+    }
 }
-
-bool transcriptFailed() { return failureReported; }

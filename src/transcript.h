@@ -1,11 +1,16 @@
 // The record of a game, "RPS_transcript.txt" in the current folder: six
 // comment lines that explain the columns, then one line per match,
 // "user action code, computer action code, outcome".
+//
+// When the file cannot be created or written, the game goes on without its
+// record: the failure is told once, the file is cut back to its last whole
+// line and closed, and every later write does nothing.
 #ifndef RPS_TRANSCRIPT_H
 #define RPS_TRANSCRIPT_H
 
 #include <fstream>
 
+extern const char transcriptFileName[];
 extern std::ofstream transcript;
 
 // Creates or empties the file and writes its header, a line at a time.
@@ -19,9 +24,5 @@ void writeTranscriptActions(char uAction, char cAction);
 void writeTranscriptOutcome(int outcome);
 
 void closeTranscript();
-
-// True once the file could not be opened or written. The game goes on
-// without its record; the user has been told once, on standard error.
-bool transcriptFailed();
 
 #endif

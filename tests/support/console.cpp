@@ -26,14 +26,6 @@ char letterOfName(const std::string& name) {
     return 0;
 }
 
-// Rock beats scissor, paper beats rock, scissor beats paper.
-int ruleOutcome(char uAction, char cAction) {
-    if (uAction == cAction) return 0;
-    const bool userWins = (uAction == 'r' && cAction == 's') ||
-                          (uAction == 'p' && cAction == 'r') || (uAction == 's' && cAction == 'p');
-    return userWins ? 1 : -1;
-}
-
 int outcomeOfMessage(const std::string& line, bool& known) {
     known = true;
     if (line == "You won.") return 1;
@@ -167,6 +159,13 @@ bool parseSummary(Reader& reader, ParsedGame& game, std::string& problem) {
 }
 
 }  // namespace
+
+int ruleOutcome(char uAction, char cAction) {
+    if (uAction == cAction) return 0;
+    const bool userWins = (uAction == 'r' && cAction == 's') ||
+                          (uAction == 'p' && cAction == 'r') || (uAction == 's' && cAction == 'p');
+    return userWins ? 1 : -1;
+}
 
 std::string ParsedGame::userActions() const {
     std::string letters;

@@ -30,6 +30,10 @@ struct ParsedGame {
 
 ParsedGame parseConsole(const std::string& out);
 
+// Rock beats scissor, paper beats rock, scissor beats paper: the rule,
+// written again here so that no test takes it from the game.
+int ruleOutcome(char uAction, char cAction);
+
 // A whole game that keeps the rules: 100 matches in order, each outcome the
 // one its two actions call for, and a summary that counts them right.
 testing::AssertionResult playsByTheRules(const ParsedGame& game);

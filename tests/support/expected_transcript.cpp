@@ -1,5 +1,8 @@
 #include "expected_transcript.h"
 
+#include <sstream>
+#include <vector>
+
 const std::string transcriptHeader =
     "# *************************  Agent 1 ***************************\n"
     "# Format: user action, computer action, outcome\n"
@@ -12,6 +15,10 @@ namespace {
 
 const char* codeOf(char action) { return action == 'r' ? "0" : action == 'p' ? "1" : "2"; }
 
+char actionOfCode(char code) {
+    return code == '0' ? 'r' : code == '1' ? 'p' : code == '2' ? 's' : 0;
+}
+
 }  // namespace
 
 std::string transcriptRecords(const ParsedGame& game, std::size_t count) {
@@ -22,4 +29,24 @@ std::string transcriptRecords(const ParsedGame& game, std::size_t count) {
                    std::to_string(match.outcome) + "\n";
     }
     return records;
+}
+
+std::string transcriptOfUserActions(const std::string& transcript, const std::string& userActions) {
+    std::vector<std::string> records;
+    std::istringstream lines(transcript);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind('#', 0) != 0) records.push_back(line);
+    }
+    ParsedGame game;
+    for (std::size_t i = 0; i < userActions.size(); ++i) {
+        PlayedMatch match;
+        match.uAction = userActions[i];
+        // "u, c, o": the computer's code is the fourth character.
+        match.cAction =
+            i < records.size() && records[i].size() > 3 ? actionOfCode(records[i][3]) : 0;
+        match.outcome = ruleOutcome(match.uAction, match.cAction);
+        game.matches.push_back(match);
+    }
+    return transcriptHeader + transcriptRecords(game);
 }

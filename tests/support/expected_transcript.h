@@ -13,4 +13,9 @@ extern const std::string transcriptHeader;
 // The records of the first `count` matches the console shows.
 std::string transcriptRecords(const ParsedGame& game, std::size_t count = 100);
 
+// The whole transcript of a game in which the user played `userActions`, one
+// letter a match, against the computer's actions that `transcript` records:
+// for a game whose clock is not frozen.
+std::string transcriptOfUserActions(const std::string& transcript, const std::string& userActions);
+
 #endif

@@ -23,23 +23,29 @@ using Clock = std::chrono::steady_clock;
 
 Clock::time_point hangDeadline() { return Clock::now() + std::chrono::seconds(hangGuardSeconds); }
 
-// In the child: enter the game's folder and run the game under a frozen clock.
-// A game that loops printing is stopped at 64 MiB of file output rather than
-// filling the disk until the hang guard kills it.
+// In the child: enter the game's folder and run the game, its clock frozen
+// unless the setup says otherwise. A game that loops printing is stopped at
+// 64 MiB of file output rather than filling the disk until the hang guard
+// kills it.
 //
 // The clock is frozen by preloading libfaketime into the game itself rather
 // than through the faketime command: that command keeps a semaphore named
 // after its own process id, leaves it behind when it is killed, and then
 // refuses to start once a later process gets the same id.
-[[noreturn]] void execGame(const std::string& folder) {
+[[noreturn]] void execGame(const std::string& folder, const GameSetup& setup) {
     const rlimit fileSize = {64 << 20, 64 << 20};
     if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(folder.c_str()) != 0) {
         _exit(126);
     }
     setenv("TZ", "UTC", 1);
-    setenv("LD_PRELOAD", FAKETIME_LIBRARY, 1);
-    setenv("FAKETIME", "2026-01-01 00:00:00", 1);
-    unsetenv("FAKETIME_SHARED");
+    if (setup.frozenClock) {
+        setenv("LD_PRELOAD", FAKETIME_LIBRARY, 1);
+        setenv("FAKETIME", "2026-01-01 00:00:00", 1);
+        unsetenv("FAKETIME_SHARED");
+    }
+    if (setup.inChild) {
+        setup.inChild();
+    }
     execl(RPS_PATH, RPS_PATH, static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -57,9 +63,21 @@ void closeIfOpen(int& fd) {
     }
 }
 
+void writeAll(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n <= 0) {
+            throw std::runtime_error("cannot write to the game");
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
 int decodeStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Waits for the process to end, killing it once the deadline has passed.
+// The wait status, or -1 when it had to be killed.
 int waitOrKill(pid_t pid) {
     const auto deadline = hangDeadline();
     int status = 0;
@@ -71,7 +89,73 @@ int waitOrKill(pid_t pid) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return decodeStatus(status);
+    return status;
+}
+
+// Starts a game that reads the file `input`, writes its standard output to
+// `output` and its standard error to the file `error`.
+pid_t startGame(const std::string& folder, const std::string& input, int output,
+                const std::string& error, const GameSetup& setup) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("cannot start the game");
+    }
+    if (pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+        const int err = open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(output, 1) < 0 || dup2(err, 2) < 0) {
+            _exit(126);
+        }
+        execGame(folder, setup);
+    }
+    return pid;
+}
+
+// Reads what the game prints until it closes its output, then waits for it
+// to end. Closes `fromGame`.
+void collectUntilExit(pid_t pid, int fromGame, GameResult& result) {
+    const auto deadline = hangDeadline();
+    char buffer[4096];
+    for (;;) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd ready = {fromGame, POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) {
+            continue;
+        }
+        const ssize_t n = read(fromGame, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        result.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fromGame);
+    const int status = waitOrKill(pid);
+    result.exitStatus = status == -1 ? -1 : decodeStatus(status);
+    result.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// The state letter of a process, as /proc shows it: 'S' while it sleeps
+// waiting for something, such as room in a pipe, 'Z' once it has ended.
+char processState(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? 0 : stat[nameEnd + 2];
+}
+
+// True once the game sleeps: its input is a file and its transcript a
+// regular file, so the only thing it can wait for is room on standard output.
+bool waitForStall(pid_t pid) {
+    const auto deadline = hangDeadline();
+    for (char state = processState(pid); state != 'S'; state = processState(pid)) {
+        if (state == 'Z' || Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace
@@ -85,28 +169,47 @@ std::string frozenComputerActions() {
     return actions;
 }
 
-GameResult runGame(const std::string& folder, const std::string& input) {
-    // The input and the captured output live beside the game's folder, so
-    // that the folder holds nothing but what the game writes.
+GameResult runGame(const std::string& folder, const std::string& input, const GameSetup& setup) {
+    // The input and standard error live beside the game's folder, so that
+    // the folder holds nothing but what the game writes.
     TempDir files;
     writeFile(files.file("input"), input);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("cannot start the game");
+    int output[2];
+    makePipe(output);
+    const pid_t pid = startGame(folder, files.file("input"), output[1], files.file("err"), setup);
+    close(output[1]);
+    GameResult result;
+    collectUntilExit(pid, output[0], result);
+    result.err = readFile(files.file("err"));
+    return result;
+}
+
+GameResult runStalledGame(const std::string& folder, const std::string& input, std::size_t room,
+                          const std::function<void(pid_t game)>& whileStalled,
+                          const GameSetup& setup) {
+    TempDir files;
+    writeFile(files.file("input"), input);
+    int output[2];
+    makePipe(output);
+    // A pipe takes a write into its last page while the page has room for all
+    // of it, and blocks the writer once every page is taken. Filling all but
+    // `room` bytes of the last page leaves the game exactly that much.
+    fcntl(output[1], F_SETPIPE_SZ, 4096);
+    const int capacity = fcntl(output[1], F_GETPIPE_SZ);
+    if (capacity < 4096 || room > 4096) {
+        throw std::runtime_error("cannot size the pipe");
     }
-    if (pid == 0) {
-        const int in = open(files.file("input").c_str(), O_RDONLY);
-        const int out = open(files.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(files.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0) {
-            _exit(126);
-        }
-        execGame(folder);
+    const std::string padding(static_cast<std::size_t>(capacity) - room, '#');
+    writeAll(output[1], padding);
+
+    const pid_t pid = startGame(folder, files.file("input"), output[1], files.file("err"), setup);
+    close(output[1]);
+    if (waitForStall(pid)) {
+        whileStalled(pid);
     }
     GameResult result;
-    result.exitStatus = waitOrKill(pid);
-    result.out = readFile(files.file("out"));
+    collectUntilExit(pid, output[0], result);
+    result.out.erase(0, padding.size());
     result.err = readFile(files.file("err"));
     return result;
 }
@@ -119,7 +222,7 @@ GameSession::GameSession(const std::string& folder, Console console) {
             throw std::runtime_error("cannot open a pseudo-terminal");
         }
         if (pid_ == 0) {
-            execGame(folder);
+            execGame(folder, {});
         }
         toGame_ = master;
         fromGame_ = master;
@@ -140,7 +243,7 @@ GameSession::GameSession(const std::string& folder, Console console) {
             dup2(err, 2) < 0) {
             _exit(126);
         }
-        execGame(folder);
+        execGame(folder, {});
     }
     toGame_ = inputPipe[1];
     gameInputPeek_ = inputPipe[0];
@@ -161,16 +264,7 @@ GameSession::~GameSession() {
     closeIfOpen(fromGame_);
 }
 
-void GameSession::send(const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = write(toGame_, bytes.data() + sent, bytes.size() - sent);
-        if (n <= 0) {
-            throw std::runtime_error("cannot send input to the game");
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-}
+void GameSession::send(const std::string& bytes) { writeAll(toGame_, bytes); }
 
 bool GameSession::readUntil(const std::string& text) {
     const auto deadline = hangDeadline();

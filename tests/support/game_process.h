@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "temp_dir.h"
@@ -23,12 +24,33 @@ const int hangGuardSeconds = 30;
 
 struct GameResult {
     int exitStatus = -1;  // -1 when the game did not exit by itself
+    int signal = 0;       // the signal that ended the game, if one did
     std::string out;
     std::string err;
 };
 
+// How a test game is started, beyond its folder and its input.
+struct GameSetup {
+    // Off for a game started with a standard descriptor closed: libfaketime
+    // opens a file of its own at start, which would take that descriptor.
+    bool frozenClock = true;
+    // Runs in the child just before the game starts, once its standard
+    // streams are in place: to close one, replace one or ignore a signal.
+    std::function<void()> inChild;
+};
+
 // Plays a whole game in `folder` with `input` as all of its standard input.
-GameResult runGame(const std::string& folder, const std::string& input);
+// Standard output is a pipe, standard error a file.
+GameResult runGame(const std::string& folder, const std::string& input,
+                   const GameSetup& setup = {});
+
+// Plays a game whose standard output is a pipe with room for only `room`
+// bytes. Once the game has filled it and waits to write a line that does not
+// fit, calls whileStalled with its process id; then reads the rest and lets
+// the game finish. `room` is at most one page, 4096 bytes.
+GameResult runStalledGame(const std::string& folder, const std::string& input, std::size_t room,
+                          const std::function<void(pid_t game)>& whileStalled,
+                          const GameSetup& setup = {});
 
 // A game that a test talks to while it runs, over pipes or a terminal.
 class GameSession {
