@@ -74,6 +74,44 @@ TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
     EXPECT_EQ(session.errorOutput(), "");
 }
 
+// Whenever another program looks, the file ends on a whole line. The game is
+// stopped in turn at each console line of its first matches, its standard
+// output a pipe that has no room for that line, and the file read while it
+// waits: a record written in two pieces, or a header line left in the
+// buffer, shows there.
+TEST_F(TranscriptFile, HoldsOnlyWholeLinesWhileTheConsoleIsStalled) {
+    const std::string input = "rXs\npaper\n";
+    TempDir normalFolder;
+    const GameResult normal = runGame(normalFolder.path(), input);
+    const ParsedGame game = parseConsole(normal.out);
+    ASSERT_TRUE(playsByTheRules(game));
+    const std::string matchEnd = std::string(65, '*') + "\n\n";
+
+    // A stall can be set up within the first page of output.
+    for (std::size_t line = 0; line <= 4096; line = normal.out.find('\n', line) + 1) {
+        const std::string stalledLine = normal.out.substr(line, normal.out.find('\n', line) - line);
+        SCOPED_TRACE("stalled before \"" + stalledLine + "\" at byte " + std::to_string(line));
+        std::size_t finishedMatches = 0;
+        for (std::size_t end = normal.out.find(matchEnd); end + matchEnd.size() <= line;
+             end = normal.out.find(matchEnd, end + 1)) {
+            ++finishedMatches;
+        }
+        TempDir stalledFolder;
+        bool stalled = false;
+        std::string seen;
+
+        const GameResult result = runStalledGame(stalledFolder.path(), input, line, [&](pid_t) {
+            stalled = true;
+            seen = readFile(stalledFolder.file("RPS_transcript.txt"));
+        });
+
+        ASSERT_TRUE(stalled);
+        EXPECT_EQ(seen, transcriptHeader + transcriptRecords(game, finishedMatches));
+        EXPECT_EQ(result.out, normal.out);
+        EXPECT_EQ(result.exitStatus, 0);
+    }
+}
+
 // When the file cannot be written the game is played all the same, tells
 // why once on standard error, and ends with exit status 1.
 TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
@@ -84,18 +122,20 @@ TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
 
     const struct {
         const char* name;
-        void (*block)(const std::string& path);
+        bool (*block)(const std::string& path);
         const char* message;
     } cases[] = {
-        {"a folder in the way", [](const std::string& path) { mkdir(path.c_str(), 0755); },
+        {"a folder in the way",
+         [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; },
          "rps: cannot write RPS_transcript.txt: Is a directory\n"},
-        {"a full disk", [](const std::string& path) { symlink("/dev/full", path.c_str()); },
+        {"a full disk",
+         [](const std::string& path) { return symlink("/dev/full", path.c_str()) == 0; },
          "rps: cannot write RPS_transcript.txt: No space left on device\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir blockedFolder;
-        c.block(blockedFolder.file("RPS_transcript.txt"));
+        ASSERT_TRUE(c.block(blockedFolder.file("RPS_transcript.txt")));
 
         const GameResult result = runGame(blockedFolder.path(), input);
 
