@@ -2,10 +2,13 @@
 # Compares a scripted game (100 letters read from a file) with the baseline
 # program that only writes the same lines: mean wall time over many runs and
 # peak memory. The game should stay within 1.1 times the baseline on both.
-# Usage: bench/run.sh [build folder] [runs]   (needs GNU time, package "time")
+# Usage: bench/run.sh [configured build folder] [runs]
+# (needs GNU time, package "time")
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-300}
+# The baseline is not part of the default build.
+cmake --build "$build" --target rps rps_baseline >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
