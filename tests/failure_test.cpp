@@ -181,6 +181,9 @@ TEST(Failure, TranscriptNeverTakesClosedStandardInput) {
 TEST(Failure, AbandonedPipeEndsTheGameBySignal) {
     TempDir folder;
     GameSetup setup;
+    // libfaketime leaves its shared memory behind in /dev/shm when the game
+    // is killed, and this game needs no frozen clock.
+    setup.frozenClock = false;
     setup.inChild = [] {
         signal(SIGPIPE, SIG_DFL);
         outputToAbandonedPipe();
