@@ -1,6 +1,6 @@
 // The game's console: standard input, read a character at a time, and
 // standard output, a line at a time. A failure of either is told once and
-// the game goes on, as it does at the end of input.
+// the game goes on; after a read error, as it does at the end of input.
 #ifndef RPS_CONSOLE_H
 #define RPS_CONSOLE_H
 

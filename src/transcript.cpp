@@ -38,7 +38,7 @@ void put(const std::string& text) {
     partialLineLength += text.size();
 }
 
-void endLine() {
+void finishLine() {
     if (!transcript.is_open()) {
         return;
     }
@@ -53,7 +53,7 @@ void endLine() {
 
 void writeHeaderLine(const std::string& line) {
     put(line);
-    endLine();
+    finishLine();
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ void writeTranscriptActions(char uAction, char cAction) {
 
 void writeTranscriptOutcome(int outcome) {
     put(std::to_string(outcome));
-    endLine();
+    finishLine();
 }
 
 void closeTranscript() {
