@@ -77,6 +77,14 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
         {"standard input a folder", withoutInput,
          [] { openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY); },
          "rps: cannot read standard input: Is a directory\n", true, 100},
+        {"standard output full and standard input a folder: told in turn", withoutInput,
+         [] {
+             openAs(STDOUT_FILENO, "/dev/full", O_WRONLY);
+             openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY);
+         },
+         "rps: cannot write standard output: No space left on device\n"
+         "rps: cannot read standard input: Is a directory\n",
+         false, 100},
         {"file size limit inside a record, SIGXFSZ ignored", withMoves,
          [limit] {
              signal(SIGXFSZ, SIG_IGN);
