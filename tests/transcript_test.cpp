@@ -92,7 +92,8 @@ TEST_F(TranscriptFile, HoldsOnlyWholeLinesWhileTheConsoleIsStalled) {
         const std::string stalledLine = normal.out.substr(line, normal.out.find('\n', line) - line);
         SCOPED_TRACE("stalled before \"" + stalledLine + "\" at byte " + std::to_string(line));
         std::size_t finishedMatches = 0;
-        for (std::size_t end = normal.out.find(matchEnd); end + matchEnd.size() <= line;
+        for (std::size_t end = normal.out.find(matchEnd);
+             end != std::string::npos && end + matchEnd.size() <= line;
              end = normal.out.find(matchEnd, end + 1)) {
             ++finishedMatches;
         }
