@@ -6,11 +6,6 @@
 
 #include <ostream>
 
-// Keeps descriptors 0, 1 and 2 taken when the game was started with any of
-// them closed, so that no file the game opens lands there. Reading or
-// writing such a descriptor still fails, and is told. Call it first.
-void reserveStandardDescriptors();
-
 // Ends a console line and flushes it. When standard output fails, tells why;
 // from then on the game writes nothing more to it.
 std::ostream& endLine(std::ostream& out);

@@ -5,11 +5,14 @@
 #ifndef RPS_FAILURE_H
 #define RPS_FAILURE_H
 
+#include <string>
+
 enum class FailedStream { standardInput, standardOutput, transcriptFile };
 
-// Tells why the stream failed, errorNumber being the errno of the failing
-// call; says nothing when this stream has already been told of.
-void reportFailure(FailedStream stream, int errorNumber);
+// Tells "rps: cannot <whatFailed>: <reason>", such as "write standard
+// output" and strerror's text; says nothing when this stream has already
+// been told of.
+void reportFailure(FailedStream stream, const std::string& whatFailed, const std::string& reason);
 
 // True once any failure has been told.
 bool anyFailureReported();

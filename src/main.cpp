@@ -16,6 +16,7 @@
 #include "console.h"
 #include "failure.h"
 #include "game_rules.h"
+#include "system.h"
 #include "transcript.h"
 
 namespace {
@@ -61,7 +62,7 @@ void printSummary(int wins, int losses, int ties) {
 }  // namespace
 
 int main() {
-    reserveStandardDescriptors();
+    prepareProcess();
     fillActionTables();
     seedComputerChoice();
     openTranscript();

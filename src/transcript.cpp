@@ -2,66 +2,79 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
+#include <cstring>
+#include <sstream>
 #include <string>
-#include <system_error>
 
 #include "failure.h"
 #include "game_rules.h"
-
-const char transcriptFileName[] = "RPS_transcript.txt";
-std::ofstream transcript;
+#include "system.h"
 
 namespace {
 
-// Bytes of the lines known to be whole in the file, and bytes the stream
-// holds of the line being written.
-std::uintmax_t wholeLinesLength = 0;
-std::uintmax_t partialLineLength = 0;
+std::stringbuf heldLine;
 
-void failed(int errorNumber) {
-    reportFailure(FailedStream::transcriptFile, errorNumber);
-    // Closing may write part of the held line once more, so the file is cut
-    // back only once it is closed.
-    transcript.close();
-    std::error_code ignored;
-    std::filesystem::resize_file(transcriptFileName, wholeLinesLength, ignored);
+const char fileName[] = "RPS_transcript.txt";
+
+// The open file, or -1 before it is opened and once it is closed; and the
+// bytes of the whole lines written to it.
+int descriptor = -1;
+std::uintmax_t wholeLinesLength = 0;
+
+void tell(const std::string& reason) {
+    reportFailure(FailedStream::transcriptFile, std::string("write ") + fileName, reason);
 }
 
-// Both do nothing once the file is closed, so that a game goes on quietly
-// after its transcript has failed.
-void put(const std::string& text) {
-    if (!transcript.is_open()) {
-        return;
-    }
-    transcript << text;
-    partialLineLength += text.size();
+// After a failed write the file keeps its whole lines only, cut on the
+// game's own descriptor, whatever name the file has by now, and is written
+// no more.
+void abandonFile(int errorNumber) {
+    tell(std::strerror(errorNumber));
+    cutFile(descriptor, wholeLinesLength);
+    closeFile(descriptor);
+    descriptor = -1;
 }
 
 void finishLine() {
-    if (!transcript.is_open()) {
+    transcript << fileLineEnd;
+    const std::string line = heldLine.str();
+    heldLine.str("");
+    if (descriptor < 0) {
         return;
     }
-    transcript << std::endl;
-    if (!transcript) {
-        failed(errno);
+    if (!writeFile(descriptor, line.data(), line.size())) {
+        abandonFile(errno);
         return;
     }
-    wholeLinesLength += partialLineLength + 1;
-    partialLineLength = 0;
+    wholeLinesLength += line.size();
 }
 
 void writeHeaderLine(const std::string& line) {
-    put(line);
+    transcript << line;
     finishLine();
 }
 
 }  // namespace
 
+std::ostream transcript(&heldLine);
+
 void openTranscript() {
-    transcript.open(transcriptFileName);
-    if (!transcript.is_open()) {
-        reportFailure(FailedStream::transcriptFile, errno);
+    descriptor = openFileForWriting(fileName);
+    if (descriptor < 0) {
+        tell(std::strerror(errno));
+        return;
+    }
+    // Emptying the file the game reads from, or writes its console to, would
+    // lose that input or that dialogue: such a file is left alone.
+    const int sharedStream = standardStreamSharing(descriptor);
+    if (sharedStream >= 0) {
+        tell(sharedStream == 0 ? "it is standard input" : "it is standard output");
+        closeFile(descriptor);
+        descriptor = -1;
+        return;
+    }
+    if (!cutFile(descriptor, 0)) {
+        abandonFile(errno);
         return;
     }
     writeHeaderLine("# " + std::string(25, '*') + "  Agent 1 " + std::string(27, '*'));
@@ -73,20 +86,17 @@ void openTranscript() {
 }
 
 void writeTranscriptActions(char uAction, char cAction) {
-    put(std::to_string(actionCode.at(uAction)) + ", " + std::to_string(actionCode.at(cAction)) +
-        ", ");
+    transcript << actionCode.at(uAction) << ", " << actionCode.at(cAction) << ", ";
 }
 
 void writeTranscriptOutcome(int outcome) {
-    put(std::to_string(outcome));
+    transcript << outcome;
     finishLine();
 }
 
 void closeTranscript() {
-    if (transcript.is_open()) {
-        transcript.close();
-        if (!transcript) {
-            reportFailure(FailedStream::transcriptFile, errno);
-        }
+    if (descriptor >= 0 && !closeFile(descriptor)) {
+        tell(std::strerror(errno));
     }
+    descriptor = -1;
 }

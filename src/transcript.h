@@ -4,23 +4,26 @@
 //
 // When the file cannot be created or written, the game goes on without its
 // record: the failure is told once, the file is cut back to its last whole
-// line and closed, and every later write does nothing.
+// line and closed, and every later write does nothing. The file is never
+// the game's own standard input or output: the game leaves such a file as
+// it is, and tells so.
 #ifndef RPS_TRANSCRIPT_H
 #define RPS_TRANSCRIPT_H
 
-#include <fstream>
+#include <ostream>
 
-extern const char transcriptFileName[];
-extern std::ofstream transcript;
+// The line being written. The file receives each line whole, in one write,
+// once it is finished.
+extern std::ostream transcript;
 
 // Creates or empties the file and writes its header, a line at a time.
 void openTranscript();
 
-// The first half of a match record. It stays in the buffer until the outcome
+// The first half of a match record. It stays in the stream until the outcome
 // completes the line, so a reader of the file never sees half a record.
 void writeTranscriptActions(char uAction, char cAction);
 
-// Completes the match record and flushes it.
+// Completes the match record and writes it.
 void writeTranscriptOutcome(int outcome);
 
 void closeTranscript();

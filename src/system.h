@@ -1,0 +1,39 @@
+// What the game needs of the operating system beyond standard C++: the
+// start of the process and the transcript's file, by descriptor. POSIX
+// systems build system_posix.cpp, Windows builds system_win32.cpp; the rest
+// of the game never sees the difference.
+#ifndef RPS_SYSTEM_H
+#define RPS_SYSTEM_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Called first. Keeps descriptors 0, 1 and 2 taken when the game was started
+// with any of them closed, so that no file the game opens lands there, while
+// reading or writing them still fails and is told; and makes a file size
+// limit fail the write instead of killing the game.
+void prepareProcess();
+
+// The end of a line in a text file: "\r\n" on Windows, "\n" elsewhere.
+extern const char fileLineEnd[];
+
+// Opens `name` for writing, creating it but not yet emptying it, shared with
+// other programs for reading and writing. -1 with errno set when it cannot.
+int openFileForWriting(const char* name);
+
+// Which standard stream is open on the same file as `descriptor`: 0 when
+// standard input is, else 1 when standard output is, else -1.
+int standardStreamSharing(int descriptor);
+
+// Cuts the file to its first `length` bytes; does nothing to a file that has
+// no length of its own, such as a pipe or a device. False with errno set.
+bool cutFile(int descriptor, std::uintmax_t length);
+
+// Writes all `size` bytes, in one call unless the system takes fewer. False
+// with errno set when a call fails; some of the bytes may be written by then.
+bool writeFile(int descriptor, const char* data, std::size_t size);
+
+// False with errno set when closing reports an error.
+bool closeFile(int descriptor);
+
+#endif
