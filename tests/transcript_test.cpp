@@ -74,11 +74,12 @@ TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
     EXPECT_EQ(session.errorOutput(), "");
 }
 
-// Whenever another program looks, the file ends on a whole line. The game is
-// stopped in turn at each console line of its first matches, its standard
-// output a pipe that has no room for that line, and the file read while it
-// waits: a record written in two pieces, or a header line left in the
-// buffer, shows there.
+// Whenever another program looks, the file ends on a whole line, and so
+// does the console. The game is stopped in turn at each console line of its
+// first matches, its standard output a pipe with room for all of that line
+// but its newline, and the file read while it waits: a record written in two
+// pieces, or a header line left in the buffer, shows in the file, and a
+// console line written in two pieces shows in the pipe.
 TEST_F(TranscriptFile, HoldsOnlyWholeLinesWhileTheConsoleIsStalled) {
     const std::string input = "rXs\npaper\n";
     TempDir normalFolder;
@@ -88,8 +89,11 @@ TEST_F(TranscriptFile, HoldsOnlyWholeLinesWhileTheConsoleIsStalled) {
     const std::string matchEnd = std::string(65, '*') + "\n\n";
 
     // A stall can be set up within the first page of output.
-    for (std::size_t line = 0; line <= 4096; line = normal.out.find('\n', line) + 1) {
+    for (std::size_t line = 0; line < 4096; line = normal.out.find('\n', line) + 1) {
         const std::string stalledLine = normal.out.substr(line, normal.out.find('\n', line) - line);
+        if (line + stalledLine.size() > 4096) {
+            break;
+        }
         SCOPED_TRACE("stalled before \"" + stalledLine + "\" at byte " + std::to_string(line));
         std::size_t finishedMatches = 0;
         for (std::size_t end = normal.out.find(matchEnd);
@@ -101,13 +105,16 @@ TEST_F(TranscriptFile, HoldsOnlyWholeLinesWhileTheConsoleIsStalled) {
         bool stalled = false;
         std::string seen;
 
-        const GameResult result = runStalledGame(stalledFolder.path(), input, line, [&](pid_t) {
-            stalled = true;
-            seen = readFile(stalledFolder.file("RPS_transcript.txt"));
-        });
+        const GameResult result = runStalledGame(stalledFolder.path(), input,
+                                                 line + stalledLine.size(), [&](pid_t) {
+                                                     stalled = true;
+                                                     seen = readFile(
+                                                         stalledFolder.file("RPS_transcript.txt"));
+                                                 });
 
         ASSERT_TRUE(stalled);
         EXPECT_EQ(seen, transcriptHeader + transcriptRecords(game, finishedMatches));
+        EXPECT_EQ(result.outWhenStalled, normal.out.substr(0, line));
         EXPECT_EQ(result.out, normal.out);
         EXPECT_EQ(result.exitStatus, 0);
     }

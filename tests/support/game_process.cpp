@@ -38,10 +38,20 @@ Clock::time_point hangDeadline() { return Clock::now() + std::chrono::seconds(ha
         _exit(126);
     }
     setenv("TZ", "UTC", 1);
+    std::string preload;
     if (setup.frozenClock) {
-        setenv("LD_PRELOAD", FAKETIME_LIBRARY, 1);
+        preload = FAKETIME_LIBRARY;
         setenv("FAKETIME", "2026-01-01 00:00:00", 1);
         unsetenv("FAKETIME_SHARED");
+    }
+    if (!setup.fileFailure.empty()) {
+        preload += std::string(preload.empty() ? "" : ":") + FAIL_ONCE_LIBRARY;
+        for (const auto& setting : setup.fileFailure) {
+            setenv(setting.first.c_str(), setting.second.c_str(), 1);
+        }
+    }
+    if (!preload.empty()) {
+        setenv("LD_PRELOAD", preload.c_str(), 1);
     }
     if (setup.inChild) {
         setup.inChild();
@@ -75,6 +85,23 @@ void writeAll(int fd, const std::string& bytes) {
 }
 
 int decodeStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// Appends what the pipe holds now to `out`: only that, as the game goes on
+// writing once there is room.
+void takeWhatThePipeHolds(int fd, std::string& out) {
+    int held = 0;
+    ioctl(fd, FIONREAD, &held);
+    std::string bytes(static_cast<std::size_t>(held), '\0');
+    std::size_t taken = 0;
+    while (taken < bytes.size()) {
+        const ssize_t n = read(fd, &bytes[taken], bytes.size() - taken);
+        if (n <= 0) {
+            break;
+        }
+        taken += static_cast<std::size_t>(n);
+    }
+    out.append(bytes, 0, taken);
+}
 
 // Waits for the process to end, killing it once the deadline has passed.
 // The wait status, or -1 when it had to be killed.
@@ -204,17 +231,19 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
 
     const pid_t pid = startGame(folder, files.file("input"), output[1], files.file("err"), setup);
     close(output[1]);
+    GameResult result;
     if (waitForStall(pid)) {
         whileStalled(pid);
+        takeWhatThePipeHolds(output[0], result.out);
+        result.outWhenStalled = result.out.substr(padding.size());
     }
-    GameResult result;
     collectUntilExit(pid, output[0], result);
     result.out.erase(0, padding.size());
     result.err = readFile(files.file("err"));
     return result;
 }
 
-GameSession::GameSession(const std::string& folder, Console console) {
+GameSession::GameSession(const std::string& folder, Console console, const GameSetup& setup) {
     if (console == Console::terminal) {
         int master = -1;
         pid_ = forkpty(&master, nullptr, nullptr, nullptr);
@@ -222,7 +251,7 @@ GameSession::GameSession(const std::string& folder, Console console) {
             throw std::runtime_error("cannot open a pseudo-terminal");
         }
         if (pid_ == 0) {
-            execGame(folder, {});
+            execGame(folder, setup);
         }
         toGame_ = master;
         fromGame_ = master;
@@ -243,7 +272,7 @@ GameSession::GameSession(const std::string& folder, Console console) {
             dup2(err, 2) < 0) {
             _exit(126);
         }
-        execGame(folder, {});
+        execGame(folder, setup);
     }
     toGame_ = inputPipe[1];
     gameInputPeek_ = inputPipe[0];

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "temp_dir.h"
@@ -27,6 +28,7 @@ struct GameResult {
     int signal = 0;       // the signal that ended the game, if one did
     std::string out;
     std::string err;
+    std::string outWhenStalled;  // what a stalled game had printed by then
 };
 
 // How a test game is started, beyond its folder and its input.
@@ -34,6 +36,9 @@ struct GameSetup {
     // Off for a game started with a standard descriptor closed: libfaketime
     // opens a file of its own at start, which would take that descriptor.
     bool frozenClock = true;
+    // Settings of the tests' failure library, preloaded when there are any:
+    // FAIL_FILE_WRITE or FAIL_FILE_CLOSE (see support/fail_once.cpp).
+    std::map<std::string, std::string> fileFailure;
     // Runs in the child just before the game starts, once its standard
     // streams are in place: to close one, replace one or ignore a signal.
     std::function<void()> inChild;
@@ -57,7 +62,8 @@ class GameSession {
 public:
     enum class Console { pipes, terminal };
 
-    explicit GameSession(const std::string& folder, Console console = Console::pipes);
+    explicit GameSession(const std::string& folder, Console console = Console::pipes,
+                         const GameSetup& setup = {});
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;

@@ -1,0 +1,237 @@
+// Whatever the user's shell makes of the game's files, the transcript holds
+// only whole records and no other file is damaged: a file size limit, a
+// transcript that fails and recovers, a transcript renamed while the game
+// runs, and a transcript that is the game's own console.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "console.h"
+#include "expected_transcript.h"
+#include "game_process.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string transcriptName = "RPS_transcript.txt";
+
+// Every file in the folder, by name, with its content.
+Files filesIn(const std::string& folder) {
+    Files files;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        return files;
+    }
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            files[name] = readFile(folder + "/" + name);
+        }
+    }
+    closedir(directory);
+    return files;
+}
+
+// In the child: puts `path`, opened with `flags`, on descriptor `target`.
+void openAs(int target, const char* path, int flags) {
+    const int opened = open(path, flags, 0644);
+    if (opened < 0 || dup2(opened, target) < 0) {
+        _exit(126);
+    }
+    close(opened);
+}
+
+// In the child: a file size limit as `ulimit -f` sets it, with SIGXFSZ at
+// its default, as shells leave it.
+void limitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The longest start of `text` that ends a line and is at most `limit` bytes.
+std::string wholeLinesWithin(const std::string& text, std::size_t limit) {
+    const std::size_t lastNewline = text.rfind('\n', limit - 1);
+    return lastNewline == std::string::npos ? "" : text.substr(0, lastNewline + 1);
+}
+
+// The length of the first `lines` lines of `text`.
+std::size_t lengthOfLines(const std::string& text, std::size_t lines) {
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < lines; ++line) {
+        end = text.find('\n', end) + 1;
+    }
+    return end;
+}
+
+struct Played {
+    GameResult result;
+    std::string transcript;
+};
+
+Played playNormally(const std::string& input) {
+    TempDir folder;
+    Played played{runGame(folder.path(), input), ""};
+    played.transcript = readFile(folder.file(transcriptName));
+    return played;
+}
+
+TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
+    const std::string moves = "rock paper scissor\n";
+    std::string yesR;
+    for (int line = 0; line < 200; ++line) yesR += "r\n";
+    const Played withMoves = playNormally(moves);
+    const Played withYesR = playNormally(yesR);
+    ASSERT_EQ(withMoves.result.exitStatus, 0);
+    ASSERT_EQ(withYesR.result.exitStatus, 0);
+    // An old transcript played back as input is a game of its own.
+    const Played ofOldTranscript = playNormally(withMoves.transcript);
+    ASSERT_EQ(ofOldTranscript.result.exitStatus, 0);
+    const std::string& game = withMoves.transcript;
+    const std::string fileTooLarge = "rps: cannot write RPS_transcript.txt: File too large\n";
+    const std::string isOutput = "rps: cannot write RPS_transcript.txt: it is standard output\n";
+
+    const struct {
+        const char* name;
+        const std::string& input;
+        Files before;  // the folder's files when the game starts
+        std::function<void()> inChild;
+        std::map<std::string, std::string> fileFailure;
+        std::string err;  // standard error, when it is not a file of the folder
+        std::string out;  // standard output, when it is not a file of the folder
+        Files after;
+    } cases[] = {
+        {"ulimit -f 1; yes r | head -200 | rps",
+         yesR,
+         {},
+         [] { limitFileSize(512); },
+         {},
+         fileTooLarge,
+         withYesR.result.out,
+         {{transcriptName, wholeLinesWithin(withYesR.transcript, 512)}}},
+        {"ulimit -f 8; rps < moves > out.txt",
+         moves,
+         {},
+         [] {
+             limitFileSize(4096);
+             openAs(STDOUT_FILENO, "out.txt", O_WRONLY | O_CREAT | O_TRUNC);
+         },
+         {},
+         "rps: cannot write standard output: File too large\n",
+         "",
+         {{transcriptName, game}, {"out.txt", withMoves.result.out.substr(0, 4096)}}},
+        {"a size limit inside the header",
+         moves,
+         {},
+         [&game] { limitFileSize(lengthOfLines(game, 3) + 5); },
+         {},
+         fileTooLarge,
+         withMoves.result.out,
+         {{transcriptName, game.substr(0, lengthOfLines(game, 3))}}},
+        {"a full disk for one write, in the fourth record",
+         moves,
+         {},
+         nullptr,
+         {{"FAIL_FILE_WRITE", "10"}},
+         "rps: cannot write RPS_transcript.txt: No space left on device\n",
+         withMoves.result.out,
+         {{transcriptName, game.substr(0, lengthOfLines(game, 9))}}},
+        {"closing the file fails",
+         moves,
+         {},
+         nullptr,
+         {{"FAIL_FILE_CLOSE", "1"}},
+         "rps: cannot write RPS_transcript.txt: Input/output error\n",
+         withMoves.result.out,
+         {{transcriptName, game}}},
+        {"rps > RPS_transcript.txt",
+         moves,
+         {{transcriptName, game}},
+         [] { openAs(STDOUT_FILENO, "RPS_transcript.txt", O_WRONLY | O_CREAT | O_TRUNC); },
+         {},
+         isOutput,
+         "",
+         {{transcriptName, withMoves.result.out}}},
+        {"rps > RPS_transcript.txt 2>&1",
+         moves,
+         {},
+         [] {
+             openAs(STDOUT_FILENO, "RPS_transcript.txt", O_WRONLY | O_CREAT | O_TRUNC);
+             dup2(STDOUT_FILENO, STDERR_FILENO);
+         },
+         {},
+         "",
+         "",
+         {{transcriptName, isOutput + withMoves.result.out}}},
+        {"rps < RPS_transcript.txt",
+         moves,
+         {{transcriptName, game}},
+         [] { openAs(STDIN_FILENO, "RPS_transcript.txt", O_RDONLY); },
+         {},
+         "rps: cannot write RPS_transcript.txt: it is standard input\n",
+         ofOldTranscript.result.out,
+         {{transcriptName, game}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        for (const auto& file : c.before) writeFile(folder.file(file.first), file.second);
+        GameSetup setup;
+        setup.inChild = c.inChild;
+        setup.fileFailure = c.fileFailure;
+
+        const GameResult result = runGame(folder.path(), c.input, setup);
+
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(filesIn(folder.path()), c.after);
+    }
+}
+
+// The transcript is renamed while the game runs and a second game's file
+// takes its name; then the first game's file fails. The first game cuts its
+// own file back to whole records, and leaves the other file alone.
+TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
+    const std::string moves = "rock paper scissor\n";
+    const Played normal = playNormally(moves);
+    const std::string secondGame = transcriptHeader + "1, 1, 0\n";
+    // Stalled on its console in match 3, the game fails at its 10th write,
+    // the record of match 4.
+    const std::size_t room = normal.result.out.find("Match # 3\n");
+    TempDir folder;
+    GameSetup setup;
+    setup.fileFailure = {{"FAIL_FILE_WRITE", "10"}};
+    bool stalled = false;
+
+    const GameResult result = runStalledGame(
+        folder.path(), moves, room,
+        [&](pid_t) {
+            stalled = true;
+            std::rename(folder.file(transcriptName).c_str(), folder.file("game1.txt").c_str());
+            writeFile(folder.file(transcriptName), secondGame);
+        },
+        setup);
+
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "rps: cannot write RPS_transcript.txt: No space left on device\n");
+    EXPECT_EQ(result.out, normal.result.out);
+    const Files expected = {
+        {"game1.txt", normal.transcript.substr(0, lengthOfLines(normal.transcript, 9))},
+        {transcriptName, secondGame},
+    };
+    EXPECT_EQ(filesIn(folder.path()), expected);
+}
+
+}  // namespace
