@@ -3,12 +3,17 @@
 // leaves a transcript of whole lines and ends with exit status 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "console.h"
 #include "expected_transcript.h"
@@ -37,6 +42,40 @@ void outputToAbandonedPipe() {
     }
     close(ends[0]);
     close(ends[1]);
+}
+
+// In the child: a /dev of its own, empty, as in a bare chroot or container,
+// so that the game finds no null device. Needs root.
+void hideNullDevice() {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/dev", "tmpfs", 0, nullptr) != 0) {
+        _exit(125);
+    }
+}
+
+// In the child: shrinks the pipe on `descriptor` to one page and fills it
+// but for `room` bytes.
+void leaveRoomInPipe(int descriptor, std::size_t room) {
+    fcntl(descriptor, F_SETPIPE_SZ, 4096);
+    const std::string padding(static_cast<std::size_t>(fcntl(descriptor, F_GETPIPE_SZ)) - room, '#');
+    if (write(descriptor, padding.data(), padding.size()) != static_cast<ssize_t>(padding.size())) {
+        _exit(126);
+    }
+}
+
+void setNonBlocking(int descriptor) {
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+}
+
+// Waits until the game has told something on standard error.
+bool waitForMessage(const GameSession& game) {
+    for (int waited = 0; waited < hangGuardSeconds * 1000; ++waited) {
+        if (!game.errorOutput().empty()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 GameResult playNormally(const std::string& input) {
@@ -135,9 +174,25 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
              openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY);
          },
          "", true, allRock},
+        {"standard output closed, no null device",
+         [] {
+             hideNullDevice();
+             close(STDOUT_FILENO);
+         },
+         "rps: cannot write standard output: Bad file descriptor\n", false, movesActions},
+        {"standard input closed, no null device",
+         [] {
+             hideNullDevice();
+             close(STDIN_FILENO);
+         },
+         "rps: cannot read standard input: Bad file descriptor\n", true, allRock},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (geteuid() != 0 && std::string(c.name).find("no null device") != std::string::npos) {
+            std::cout << "skipped without root: " << c.name << "\n";
+            continue;
+        }
         TempDir folder;
         GameSetup setup;
         setup.frozenClock = false;
@@ -201,6 +256,106 @@ TEST(Failure, AbandonedPipeEndsTheGameBySignal) {
 
     EXPECT_EQ(result.signal, SIGPIPE);
     EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A console that fails once and then works again, as a non-blocking pipe
+// does once it is drained: the game tells it and never writes to it again.
+TEST(Failure, ConsoleThatFailsOnceStaysUnwritten) {
+    // A whole game's letters, as the game's input stays open.
+    std::string moves;
+    for (int match = 0; match < 100; ++match) moves += "rps"[match % 3];
+    moves += "q\n";
+    const GameResult normal = playNormally(moves);
+    TempDir folder;
+    GameSetup setup;
+    // Room for "Match # 1" only; the prompt meets a full pipe.
+    setup.inChild = [] {
+        leaveRoomInPipe(STDOUT_FILENO, std::string("Match # 1\n").size());
+        setNonBlocking(STDOUT_FILENO);
+    };
+    GameSession game(folder.path(), GameSession::Console::pipes, setup);
+
+    ASSERT_TRUE(waitForMessage(game));
+    ASSERT_TRUE(game.readUntil("Match # 1\n"));
+    game.send(moves);
+
+    EXPECT_EQ(game.wait(), 1);
+    EXPECT_EQ(game.errorOutput(),
+              "rps: cannot write standard output: Resource temporarily unavailable\n");
+    EXPECT_EQ(game.output().substr(game.output().find("Match")), "Match # 1\n");
+    EXPECT_EQ(game.unreadInput(), 0u);
+    EXPECT_EQ(readFile(folder.file("RPS_transcript.txt")),
+              transcriptHeader + transcriptRecords(parseConsole(normal.out)));
+}
+
+// Input that fails once and then has letters, as a non-blocking pipe that is
+// empty at first: the game tells it and plays the rest as at the end of
+// input, without reading the letters that come later.
+TEST(Failure, InputThatFailsOnceIsNotReadAgain) {
+    const GameResult normal = playNormally("");
+    const std::size_t firstMatch = normal.out.find("Match # 2\n");
+    TempDir folder;
+    GameSetup setup;
+    // The game reads its empty input in match 1, then waits for room to
+    // print match 2 until the letters below have come.
+    setup.inChild = [firstMatch] {
+        setNonBlocking(STDIN_FILENO);
+        leaveRoomInPipe(STDOUT_FILENO, firstMatch);
+    };
+    GameSession game(folder.path(), GameSession::Console::pipes, setup);
+    std::string letters;
+    for (int match = 0; match < 100; ++match) letters += "p\n";
+
+    ASSERT_TRUE(waitForMessage(game));
+    game.send(letters);
+
+    EXPECT_EQ(game.wait(), 1);
+    EXPECT_EQ(game.errorOutput(),
+              "rps: cannot read standard input: Resource temporarily unavailable\n");
+    EXPECT_EQ(game.output().substr(game.output().find("Match")), normal.out);
+    EXPECT_EQ(game.unreadInput(), letters.size());
+    EXPECT_EQ(readFile(folder.file("RPS_transcript.txt")),
+              transcriptHeader + transcriptRecords(parseConsole(normal.out)));
+}
+
+// A failure message reaches standard error in one write, like every console
+// line: standard error shares the console's pipe, which has room for all of
+// the message but its newline, and holds none of it while the game waits.
+TEST(Failure, MessageIsWrittenWhole) {
+    const GameResult normal = playNormally("");
+    const std::string firstPrompt =
+        "Match # 1\nYour action for Rock/Paper/Scissor: (enter r or p or s)\n";
+    const struct {
+        const char* name;
+        std::function<void()> block;
+        std::string before;  // what the console shows before the message
+        std::string message;
+    } cases[] = {
+        {"the transcript a folder", [] { mkdir("RPS_transcript.txt", 0755); }, "",
+         "rps: cannot write RPS_transcript.txt: Is a directory\n"},
+        {"standard input a folder", [] { openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY); },
+         firstPrompt, "rps: cannot read standard input: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        GameSetup setup;
+        setup.inChild = [&c] {
+            c.block();
+            dup2(STDOUT_FILENO, STDERR_FILENO);
+        };
+
+        const GameResult result = runStalledGame(
+            folder.path(), "", c.before.size() + c.message.size() - 1, [](pid_t) {}, setup);
+
+        EXPECT_EQ(result.outWhenStalled, c.before);
+        EXPECT_EQ(result.out, c.before + c.message + normal.out.substr(c.before.size()));
+        EXPECT_EQ(result.exitStatus, 1);
+    }
 }
 
 }  // namespace
