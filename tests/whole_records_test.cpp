@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "console.h"
 #include "expected_transcript.h"
@@ -232,6 +234,41 @@ TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
         {transcriptName, secondGame},
     };
     EXPECT_EQ(filesIn(folder.path()), expected);
+}
+
+// A FIFO in the transcript's place holds the game at its start until a
+// reader opens it; a reader that quits ends the game by SIGPIPE, as a
+// reader of standard output that quits does.
+TEST(WholeRecords, FifoWhoseReaderQuitsEndsTheGameBySignal) {
+    TempDir folder;
+    ASSERT_EQ(mkfifo(folder.file(transcriptName).c_str(), 0600), 0);
+    std::string header;
+    // Opening the FIFO waits for the game; reads the header, which the game
+    // writes before it waits for its first letter, and quits.
+    std::thread reader([&] {
+        const int fifo = open(folder.file(transcriptName).c_str(), O_RDONLY);
+        char buffer[4096];
+        while (header.size() < transcriptHeader.size()) {
+            const ssize_t n = read(fifo, buffer, sizeof buffer);
+            if (n <= 0) break;
+            header.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(fifo);
+    });
+    GameSetup setup;
+    // libfaketime leaves its shared memory behind when the game is killed.
+    setup.frozenClock = false;
+    setup.inChild = [] { signal(SIGPIPE, SIG_DFL); };
+    GameSession game(folder.path(), GameSession::Console::pipes, setup);
+    ASSERT_TRUE(game.readUntil("Match # 1\n"));
+    reader.join();
+
+    game.send("r\n");
+
+    EXPECT_EQ(game.wait(), -1);
+    EXPECT_EQ(game.endingSignal(), SIGPIPE);
+    EXPECT_EQ(header, transcriptHeader);
+    EXPECT_EQ(game.errorOutput(), "");
 }
 
 }  // namespace

@@ -346,6 +346,7 @@ bool GameSession::exitedYet() {
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             exited_ = true;
             exitStatus_ = decodeStatus(status);
+            signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         }
     }
     return exited_;

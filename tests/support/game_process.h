@@ -83,8 +83,11 @@ public:
     // Bytes sent that the game has not read (pipes only).
     std::size_t unreadInput() const;
 
-    // The exit status, -1 when the game did not exit by itself in time.
+    // The exit status, -1 when the game did not exit by itself in time or
+    // was ended by a signal.
     int wait();
+    // The signal that ended the game, once it has ended; 0 when none did.
+    int endingSignal() const { return signal_; }
     // Standard error, once the game has ended (pipes only).
     std::string errorOutput() const;
 
@@ -97,6 +100,7 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     int exitStatus_ = -1;
+    int signal_ = 0;
     int toGame_ = -1;         // write end of the game's standard input
     int gameInputPeek_ = -1;  // a read end kept to count unread input
     int fromGame_ = -1;       // the game's standard output
