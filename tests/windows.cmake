@@ -1,0 +1,28 @@
+# The tests of the Windows build, cross-built from Debian and run under
+# Wine, the emulator the toolchain file names.
+if(NOT CMAKE_CROSSCOMPILING)
+  message(FATAL_ERROR "The tests of the Windows build run from Debian's cross build: "
+    "cmake --workflow --preset windows (or configure with -DBUILD_TESTING=OFF to build the game alone)")
+endif()
+
+# GoogleTest built for Windows from the sources that libgtest-dev installs.
+set(googletest_source /usr/src/googletest/googletest)
+if(NOT EXISTS ${googletest_source}/CMakeLists.txt)
+  message(FATAL_ERROR "The tests need more packages; on Debian: apt-get install libgtest-dev")
+endif()
+set(INSTALL_GTEST OFF)
+add_subdirectory(${googletest_source} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+add_executable(rps_unit_tests game_rules_test.cpp)
+target_link_libraries(rps_unit_tests PRIVATE rps_game gtest_main)
+target_compile_options(rps_unit_tests PRIVATE ${RPS_WARNINGS})
+# Listed when CTest runs, so that only the tests start Wine.
+gtest_discover_tests(rps_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+add_test(NAME Windows.PlaysUnderWine
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+    $<TARGET_FILE:rps>)
+add_test(NAME Windows.NeedsNoMinGWLibrary
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
+set_tests_properties(Windows.PlaysUnderWine PROPERTIES TIMEOUT 300)
