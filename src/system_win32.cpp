@@ -73,7 +73,8 @@ bool cutFile(int descriptor, std::uintmax_t length) {
 
 bool writeFile(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
-        const unsigned int chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
+        const std::size_t largest = INT_MAX;
+        const unsigned int chunk = static_cast<unsigned int>(size > largest ? largest : size);
         const int written = _write(descriptor, data, chunk);
         if (written <= 0) {
             // Nothing written without an error is a full disk, not a reason
