@@ -45,9 +45,10 @@ void outputToAbandonedPipe() {
 }
 
 // In the child: a /dev of its own, empty, as in a bare chroot or container,
-// so that the game finds no null device. Needs root.
+// so that the game finds no null device. Needs root; exits 125 without it.
 void hideNullDevice() {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("none", "/dev", "tmpfs", 0, nullptr) != 0) {
         _exit(125);
     }
@@ -57,7 +58,8 @@ void hideNullDevice() {
 // but for `room` bytes.
 void leaveRoomInPipe(int descriptor, std::size_t room) {
     fcntl(descriptor, F_SETPIPE_SZ, 4096);
-    const std::string padding(static_cast<std::size_t>(fcntl(descriptor, F_GETPIPE_SZ)) - room, '#');
+    const std::string padding(static_cast<std::size_t>(fcntl(descriptor, F_GETPIPE_SZ)) - room,
+                              '#');
     if (write(descriptor, padding.data(), padding.size()) != static_cast<ssize_t>(padding.size())) {
         _exit(126);
     }
@@ -200,6 +202,10 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
 
         const GameResult result = runGame(folder.path(), moves, setup);
 
+        if (result.exitStatus == 125) {
+            std::cout << "skipped, as /dev cannot be replaced here: " << c.name << "\n";
+            continue;
+        }
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.err, c.message);
         const std::string transcript = readFile(folder.file("RPS_transcript.txt"));

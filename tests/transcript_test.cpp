@@ -105,12 +105,11 @@ TEST_F(TranscriptFile, HoldsOnlyWholeLinesWhileTheConsoleIsStalled) {
         bool stalled = false;
         std::string seen;
 
-        const GameResult result = runStalledGame(stalledFolder.path(), input,
-                                                 line + stalledLine.size(), [&](pid_t) {
-                                                     stalled = true;
-                                                     seen = readFile(
-                                                         stalledFolder.file("RPS_transcript.txt"));
-                                                 });
+        const GameResult result =
+            runStalledGame(stalledFolder.path(), input, line + stalledLine.size(), [&](pid_t) {
+                stalled = true;
+                seen = readFile(stalledFolder.file("RPS_transcript.txt"));
+            });
 
         ASSERT_TRUE(stalled);
         EXPECT_EQ(seen, transcriptHeader + transcriptRecords(game, finishedMatches));
