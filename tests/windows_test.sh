@@ -81,14 +81,18 @@ computerOfConsole() {
 }
 
 # Plays `input` in a fresh folder, which `prepare` may set up first, with
-# standard output to `output`.
+# standard output to `output`, or closed when that is "closed".
 play() {
   local input=$1 prepare=$2 output=$3
   folder=$(mktemp -d -p "$work")
   printf '%s' "$input" >"$work/input"
   (cd "$folder" && $prepare)
   status=0
-  (cd "$folder" && "$emulator" "$game" <"$work/input" >"$output" 2>"$work/err") || status=$?
+  if [ "$output" = closed ]; then
+    (cd "$folder" && "$emulator" "$game" <"$work/input" >&- 2>"$work/err") || status=$?
+  else
+    (cd "$folder" && "$emulator" "$game" <"$work/input" >"$output" 2>"$work/err") || status=$?
+  fi
   typed=$(printf '%s' "$input" | tr -d ' \t\r\n\v\f')
 }
 
@@ -128,14 +132,21 @@ printf 'rps: cannot write RPS_transcript.txt: Permission denied\r\n' | cmp -s - 
 computer=$(computerOfConsole "$work/out")
 cmp -s <(expected console "$typed" "$computer") "$work/out" || fail "console differs"
 
-case="standard output on a full device"
-play "$moves" nothing /dev/full
-test "$status" -eq 1 || fail "exit status $status"
-printf 'rps: cannot write standard output: No space left on device\r\n' | cmp -s - "$work/err" ||
-  fail "standard error: $(cat "$work/err")"
-computer=$(computerOfTranscript "$folder/RPS_transcript.txt")
-cmp -s <(expected transcript "$typed" "$computer") "$folder/RPS_transcript.txt" ||
-  fail "transcript differs"
+# Standard output fails, and the transcript is whole. The C runtime keeps
+# descriptor 1 taken even when the game starts without it, so the
+# transcript never lands there.
+consoleFails() {
+  case=$1
+  play "$moves" nothing "$2"
+  test "$status" -eq 1 || fail "exit status $status"
+  printf 'rps: cannot write standard output: %s\r\n' "$3" | cmp -s - "$work/err" ||
+    fail "standard error: $(cat "$work/err")"
+  computer=$(computerOfTranscript "$folder/RPS_transcript.txt")
+  cmp -s <(expected transcript "$typed" "$computer") "$folder/RPS_transcript.txt" ||
+    fail "transcript differs"
+}
+consoleFails "standard output on a full device" /dev/full "No space left on device"
+consoleFails "standard output closed" closed "Bad file descriptor"
 
 if [ "$failures" -gt 0 ]; then
   exit 1
