@@ -12,6 +12,8 @@
 
 namespace {
 
+// What the transcript stream is given, until its line is finished and
+// written in one piece.
 std::stringbuf heldLine;
 
 const char fileName[] = "RPS_transcript.txt";
