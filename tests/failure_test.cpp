@@ -25,15 +25,6 @@ namespace {
 // Plays r, then p after the letters o, c and k, and so on; r once input ends.
 const std::string moves = "rock paper scissor\n";
 
-// In the child: puts a newly opened `path` on descriptor `target`.
-void openAs(int target, const char* path, int flags) {
-    const int opened = open(path, flags);
-    if (opened < 0 || dup2(opened, target) < 0) {
-        _exit(126);
-    }
-    close(opened);
-}
-
 // In the child: makes standard output a pipe that nobody reads any more.
 void outputToAbandonedPipe() {
     int ends[2];
@@ -51,17 +42,6 @@ void hideNullDevice() {
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("none", "/dev", "tmpfs", 0, nullptr) != 0) {
         _exit(125);
-    }
-}
-
-// In the child: shrinks the pipe on `descriptor` to one page and fills it
-// but for `room` bytes.
-void leaveRoomInPipe(int descriptor, std::size_t room) {
-    fcntl(descriptor, F_SETPIPE_SZ, 4096);
-    const std::string padding(static_cast<std::size_t>(fcntl(descriptor, F_GETPIPE_SZ)) - room,
-                              '#');
-    if (write(descriptor, padding.data(), padding.size()) != static_cast<ssize_t>(padding.size())) {
-        _exit(126);
     }
 }
 
@@ -191,10 +171,6 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (geteuid() != 0 && std::string(c.name).find("no null device") != std::string::npos) {
-            std::cout << "skipped without root: " << c.name << "\n";
-            continue;
-        }
         TempDir folder;
         GameSetup setup;
         setup.frozenClock = false;
@@ -203,7 +179,8 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
         const GameResult result = runGame(folder.path(), moves, setup);
 
         if (result.exitStatus == 125) {
-            std::cout << "skipped, as /dev cannot be replaced here: " << c.name << "\n";
+            std::cout << "skipped, as /dev cannot be replaced here (without root): " << c.name
+                      << "\n";
             continue;
         }
         EXPECT_EQ(result.exitStatus, 1);
@@ -264,10 +241,6 @@ TEST(Failure, AbandonedPipeEndsTheGameBySignal) {
     EXPECT_EQ(result.err, "");
 }
 
-}  // namespace
-
-namespace {
-
 // A console that fails once and then works again, as a non-blocking pipe
 // does once it is drained: the game tells it and never writes to it again.
 TEST(Failure, ConsoleThatFailsOnceStaysUnwritten) {
@@ -280,7 +253,8 @@ TEST(Failure, ConsoleThatFailsOnceStaysUnwritten) {
     GameSetup setup;
     // Room for "Match # 1" only; the prompt meets a full pipe.
     setup.inChild = [] {
-        leaveRoomInPipe(STDOUT_FILENO, std::string("Match # 1\n").size());
+        if (leaveRoomInPipe(STDOUT_FILENO, std::string("Match # 1\n").size()) == std::string::npos)
+            _exit(126);
         setNonBlocking(STDOUT_FILENO);
     };
     GameSession game(folder.path(), GameSession::Console::pipes, setup);
@@ -310,7 +284,7 @@ TEST(Failure, InputThatFailsOnceIsNotReadAgain) {
     // print match 2 until the letters below have come.
     setup.inChild = [firstMatch] {
         setNonBlocking(STDIN_FILENO);
-        leaveRoomInPipe(STDOUT_FILENO, firstMatch);
+        if (leaveRoomInPipe(STDOUT_FILENO, firstMatch) == std::string::npos) _exit(126);
     };
     GameSession game(folder.path(), GameSession::Console::pipes, setup);
     std::string letters;

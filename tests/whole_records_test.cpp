@@ -44,15 +44,6 @@ Files filesIn(const std::string& folder) {
     return files;
 }
 
-// In the child: puts `path`, opened with `flags`, on descriptor `target`.
-void openAs(int target, const char* path, int flags) {
-    const int opened = open(path, flags, 0644);
-    if (opened < 0 || dup2(opened, target) < 0) {
-        _exit(126);
-    }
-    close(opened);
-}
-
 // In the child: a file size limit as `ulimit -f` sets it, with SIGXFSZ at
 // its default, as shells leave it.
 void limitFileSize(rlim_t bytes) {

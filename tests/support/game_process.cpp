@@ -196,6 +196,25 @@ std::string frozenComputerActions() {
     return actions;
 }
 
+void openAs(int target, const char* path, int flags) {
+    const int opened = open(path, flags, 0644);
+    if (opened < 0 || dup2(opened, target) < 0) {
+        _exit(126);
+    }
+    close(opened);
+}
+
+std::size_t leaveRoomInPipe(int descriptor, std::size_t room) {
+    fcntl(descriptor, F_SETPIPE_SZ, 4096);
+    const int capacity = fcntl(descriptor, F_GETPIPE_SZ);
+    if (capacity != 4096 || room > 4096) {
+        return std::string::npos;
+    }
+    const std::string padding(static_cast<std::size_t>(capacity) - room, '#');
+    writeAll(descriptor, padding);
+    return padding.size();
+}
+
 GameResult runGame(const std::string& folder, const std::string& input, const GameSetup& setup) {
     // The input and standard error live beside the game's folder, so that
     // the folder holds nothing but what the game writes.
@@ -218,16 +237,10 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
     writeFile(files.file("input"), input);
     int output[2];
     makePipe(output);
-    // A pipe takes a write into its last page while the page has room for all
-    // of it, and blocks the writer once every page is taken. Filling all but
-    // `room` bytes of the last page leaves the game exactly that much.
-    fcntl(output[1], F_SETPIPE_SZ, 4096);
-    const int capacity = fcntl(output[1], F_GETPIPE_SZ);
-    if (capacity < 4096 || room > 4096) {
+    const std::size_t padding = leaveRoomInPipe(output[1], room);
+    if (padding == std::string::npos) {
         throw std::runtime_error("cannot size the pipe");
     }
-    const std::string padding(static_cast<std::size_t>(capacity) - room, '#');
-    writeAll(output[1], padding);
 
     const pid_t pid = startGame(folder, files.file("input"), output[1], files.file("err"), setup);
     close(output[1]);
@@ -235,10 +248,10 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
     if (waitForStall(pid)) {
         whileStalled(pid);
         takeWhatThePipeHolds(output[0], result.out);
-        result.outWhenStalled = result.out.substr(padding.size());
+        result.outWhenStalled = result.out.substr(padding);
     }
     collectUntilExit(pid, output[0], result);
-    result.out.erase(0, padding.size());
+    result.out.erase(0, padding);
     result.err = readFile(files.file("err"));
     return result;
 }

@@ -44,6 +44,18 @@ struct GameSetup {
     std::function<void()> inChild;
 };
 
+// For GameSetup::inChild: puts `path`, opened with `flags` (and created
+// with mode 0644 when they say so), on descriptor `target`.
+void openAs(int target, const char* path, int flags);
+
+// Shrinks the pipe written through `descriptor` to one page and fills all
+// but `room` bytes of it, at most 4096. A pipe takes a write into its last
+// page while the page has room for all of it, and blocks the writer once
+// every page is taken, so a game writing there gets exactly `room` bytes
+// through. The padding's length, or std::string::npos when the pipe cannot
+// be sized.
+std::size_t leaveRoomInPipe(int descriptor, std::size_t room);
+
 // Plays a whole game in `folder` with `input` as all of its standard input.
 // Standard output is a pipe, standard error a file.
 GameResult runGame(const std::string& folder, const std::string& input,
