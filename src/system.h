@@ -21,9 +21,17 @@ extern const char fileLineEnd[];
 // other programs for reading and writing. -1 with errno set when it cannot.
 int openFileForWriting(const char* name);
 
-// Which standard stream is open on the same file as `descriptor`: 0 when
-// standard input is, else 1 when standard output is, else -1.
-int standardStreamSharing(int descriptor);
+// Whose file the open `descriptor` is, as far as the game can tell.
+enum class FileClaim { thisGame, standardInput, standardOutput, standardError, anotherGame };
+
+// Checks, in this order, whether the file is the game's standard input,
+// output or error; if it is none of them, takes the hold that keeps a second
+// game off it. The hold is an advisory lock that only these games honour,
+// so other programs still read and write the file; it goes with the open
+// file, released when the game closes it or ends. A file that cannot be
+// locked (a FIFO, a device, a file system without locks) is the game's
+// without a hold.
+FileClaim claimFile(int descriptor);
 
 // Cuts the file to its first `length` bytes; does nothing to a file that has
 // no length of its own, such as a pipe or a device. False with errno set.

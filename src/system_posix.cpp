@@ -5,17 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <initializer_list>
 
 #include "system.h"
 
 namespace {
 
+// The files on descriptors 0, 1 and 2 as the game started. A slot that was
+// closed then holds an end of a pipe, which is no file of the game's.
+struct stat standardFiles[3];
+bool closed[3];
+
 void reserveStandardDescriptors() {
-    bool closed[3] = {};
     bool anyClosed = false;
     for (int slot = 0; slot < 3; ++slot) {
-        closed[slot] = fcntl(slot, F_GETFD) == -1;
+        closed[slot] = fstat(slot, &standardFiles[slot]) != 0 && errno == EBADF;
         anyClosed = anyClosed || closed[slot];
     }
     int ends[2];
@@ -42,10 +45,8 @@ void reserveStandardDescriptors() {
     close(writeEnd);
 }
 
-bool sameFile(const struct stat& file, int other) {
-    struct stat otherFile;
-    return fstat(other, &otherFile) == 0 && otherFile.st_dev == file.st_dev &&
-           otherFile.st_ino == file.st_ino;
+bool sameFile(const struct stat& file, const struct stat& other) {
+    return file.st_dev == other.st_dev && file.st_ino == other.st_ino;
 }
 
 }  // namespace
@@ -60,17 +61,31 @@ const char fileLineEnd[] = "\n";
 
 int openFileForWriting(const char* name) { return open(name, O_WRONLY | O_CREAT, 0666); }
 
-int standardStreamSharing(int descriptor) {
+FileClaim claimFile(int descriptor) {
     struct stat file;
     if (fstat(descriptor, &file) != 0) {
-        return -1;
+        return FileClaim::thisGame;
     }
-    for (const int stream : {STDIN_FILENO, STDOUT_FILENO}) {
-        if (sameFile(file, stream)) {
-            return stream;
+    const FileClaim streams[3] = {FileClaim::standardInput, FileClaim::standardOutput,
+                                  FileClaim::standardError};
+    for (int slot = 0; slot < 3; ++slot) {
+        if (!closed[slot] && sameFile(file, standardFiles[slot])) {
+            return streams[slot];
         }
     }
-    return -1;
+    // A FIFO or a device is no game's record: games that share one, such as
+    // /dev/null, would only keep each other off it.
+    if (!S_ISREG(file.st_mode)) {
+        return FileClaim::thisGame;
+    }
+    struct flock hold = {};
+    hold.l_type = F_WRLCK;
+    hold.l_whence = SEEK_SET;  // from the start, and a length of 0: the whole file
+    if (fcntl(descriptor, F_SETLK, &hold) == 0) {
+        return FileClaim::thisGame;
+    }
+    // Anything but a lock that is taken means the system cannot lock here.
+    return errno == EACCES || errno == EAGAIN ? FileClaim::anotherGame : FileClaim::thisGame;
 }
 
 bool cutFile(int descriptor, std::uintmax_t length) {

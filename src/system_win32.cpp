@@ -7,17 +7,31 @@
 
 #include <cerrno>
 #include <climits>
-#include <initializer_list>
 
 #include "system.h"
 
 namespace {
 
+HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
+
 // The volume and the index of the file behind a descriptor: Windows' own
 // identity of a file, since the C runtime's st_ino is always 0.
 bool identify(int descriptor, BY_HANDLE_FILE_INFORMATION& file) {
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    const HANDLE handle = handleOf(descriptor);
     return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &file);
+}
+
+bool sameFile(const BY_HANDLE_FILE_INFORMATION& file, const BY_HANDLE_FILE_INFORMATION& other) {
+    return file.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           file.nFileIndexHigh == other.nFileIndexHigh && file.nFileIndexLow == other.nFileIndexLow;
+}
+
+// The hold is one byte at 2^62, far beyond any transcript's length: a
+// Windows lock stops others from reading and writing the bytes it covers.
+OVERLAPPED holdByte() {
+    OVERLAPPED at = {};
+    at.OffsetHigh = 0x40000000;
+    return at;
 }
 
 }  // namespace
@@ -42,24 +56,32 @@ int openFileForWriting(const char* name) {
     return descriptor;
 }
 
-int standardStreamSharing(int descriptor) {
+FileClaim claimFile(int descriptor) {
     BY_HANDLE_FILE_INFORMATION file;
-    if (!identify(descriptor, file)) {
-        return -1;
-    }
-    for (const int stream : {0, 1}) {
-        BY_HANDLE_FILE_INFORMATION other;
-        if (identify(stream, other) && other.dwVolumeSerialNumber == file.dwVolumeSerialNumber &&
-            other.nFileIndexHigh == file.nFileIndexHigh &&
-            other.nFileIndexLow == file.nFileIndexLow) {
-            return stream;
+    if (identify(descriptor, file)) {
+        const FileClaim streams[3] = {FileClaim::standardInput, FileClaim::standardOutput,
+                                      FileClaim::standardError};
+        for (int slot = 0; slot < 3; ++slot) {
+            BY_HANDLE_FILE_INFORMATION other;
+            if (identify(slot, other) && sameFile(file, other)) {
+                return streams[slot];
+            }
         }
     }
-    return -1;
+    const HANDLE handle = handleOf(descriptor);
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        return FileClaim::thisGame;
+    }
+    OVERLAPPED at = holdByte();
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        return FileClaim::thisGame;
+    }
+    // Anything but a lock that is taken means the system cannot lock here.
+    return GetLastError() == ERROR_LOCK_VIOLATION ? FileClaim::anotherGame : FileClaim::thisGame;
 }
 
 bool cutFile(int descriptor, std::uintmax_t length) {
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    const HANDLE handle = handleOf(descriptor);
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         return true;
     }
@@ -90,4 +112,11 @@ bool writeFile(int descriptor, const char* data, std::size_t size) {
     return true;
 }
 
-bool closeFile(int descriptor) { return _close(descriptor) == 0; }
+bool closeFile(int descriptor) {
+    // Windows may free a lock only some time after its file is closed, so the
+    // hold is let go first: the next game then finds the file free at once.
+    // Where the game holds nothing this fails, and does no harm.
+    OVERLAPPED at = holdByte();
+    UnlockFileEx(handleOf(descriptor), 0, 1, 0, &at);
+    return _close(descriptor) == 0;
+}

@@ -27,14 +27,39 @@ void tell(const std::string& reason) {
     reportFailure(FailedStream::transcriptFile, std::string("write ") + fileName, reason);
 }
 
+// Tells why the game goes on without its record, and closes the file.
+void leaveFile(const std::string& reason) {
+    tell(reason);
+    closeFile(descriptor);
+    descriptor = -1;
+}
+
 // After a failed write the file keeps its whole lines only, cut on the
 // game's own descriptor, whatever name the file has by now, and is written
 // no more.
 void abandonFile(int errorNumber) {
-    tell(std::strerror(errorNumber));
     cutFile(descriptor, wholeLinesLength);
-    closeFile(descriptor);
-    descriptor = -1;
+    leaveFile(std::strerror(errorNumber));
+}
+
+// Why the game must leave a file it has opened alone, or null when the file
+// is the game's to write. Emptying the file that the game reads from, or
+// that its console or its messages go to, would lose that input or that
+// dialogue; and a file that another game holds is that game's record.
+const char* reasonToLeave(FileClaim claim) {
+    switch (claim) {
+        case FileClaim::standardInput:
+            return "it is standard input";
+        case FileClaim::standardOutput:
+            return "it is standard output";
+        case FileClaim::standardError:
+            return "it is standard error";
+        case FileClaim::anotherGame:
+            return "another game is writing it";
+        case FileClaim::thisGame:
+            break;
+    }
+    return nullptr;
 }
 
 void finishLine() {
@@ -66,17 +91,15 @@ void openTranscript() {
         tell(std::strerror(errno));
         return;
     }
-    // Emptying the file the game reads from, or writes its console to, would
-    // lose that input or that dialogue: such a file is left alone.
-    const int sharedStream = standardStreamSharing(descriptor);
-    if (sharedStream >= 0) {
-        tell(sharedStream == 0 ? "it is standard input" : "it is standard output");
-        closeFile(descriptor);
-        descriptor = -1;
+    const char* reason = reasonToLeave(claimFile(descriptor));
+    if (reason != nullptr) {
+        leaveFile(reason);
         return;
     }
+    // A file that cannot be emptied keeps what it held: none of it is this
+    // game's to cut.
     if (!cutFile(descriptor, 0)) {
-        abandonFile(errno);
+        leaveFile(std::strerror(errno));
         return;
     }
     writeHeaderLine("# " + std::string(25, '*') + "  Agent 1 " + std::string(27, '*'));

@@ -5,8 +5,9 @@
 // When the file cannot be created or written, the game goes on without its
 // record: the failure is told once, the file is cut back to its last whole
 // line and closed, and every later write does nothing. The file is never
-// the game's own standard input or output: the game leaves such a file as
-// it is, and tells so.
+// the game's own standard input, output or error, nor the record of another
+// game still running in the same folder: the game leaves such a file as it
+// is, and tells so.
 #ifndef RPS_TRANSCRIPT_H
 #define RPS_TRANSCRIPT_H
 
@@ -16,7 +17,9 @@
 // once it is finished.
 extern std::ostream transcript;
 
-// Creates or empties the file and writes its header, a line at a time.
+// Creates the file, or empties it once it is sure the file is its own, and
+// writes the header, a line at a time. From here until closeTranscript() the
+// game holds the file against a second game.
 void openTranscript();
 
 // The first half of a match record. It stays in the stream until the outcome
