@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +33,19 @@ char beating(char action) {
 }
 
 char losingTo(char action) { return beating(beating(action)); }
+
+// The first second from frozenSecond on whose first draw, taken modulo 1000,
+// is `draw`, as the game's own C library generator draws it; -1 when none is
+// found within a few weeks of seconds.
+std::time_t secondWhoseFirstDrawIs(int draw) {
+    for (std::time_t second = frozenSecond; second < frozenSecond + 3000000; ++second) {
+        std::srand(static_cast<unsigned>(second));
+        if (std::rand() % 1000 == draw) {
+            return second;
+        }
+    }
+    return -1;
+}
 
 class ConsoleGame : public testing::Test {
 protected:
@@ -207,6 +222,28 @@ TEST_F(ConsoleGame, SummaryCountsAndNetGain) {
         const std::string summary = summaryText(c.wins, c.losses, c.ties);
         ASSERT_GE(result.out.size(), summary.size());
         EXPECT_EQ(result.out.substr(result.out.size() - summary.size()), summary);
+    }
+}
+
+// The draw is rand() modulo 1000 itself, split at 300 and 700: games
+// started in seconds whose first draw falls on either side of a split.
+TEST(ComputerChoice, FirstDrawSplitsAtThreeHundredAndSevenHundred) {
+    const struct {
+        int draw;
+        char cAction;
+    } cases[] = {{0, 'r'}, {299, 'r'}, {300, 'p'}, {699, 'p'}, {700, 's'}, {999, 's'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("first draw " + std::to_string(c.draw));
+        GameSetup setup;
+        setup.frozenAt = secondWhoseFirstDrawIs(c.draw);
+        ASSERT_NE(setup.frozenAt, -1);
+        TempDir folder;
+
+        const GameResult result = runGame(folder.path(), "r\n", setup);
+
+        const ParsedGame game = parseConsole(result.out);
+        ASSERT_TRUE(playsByTheRules(game));
+        EXPECT_EQ(game.matches[0].cAction, c.cAction);
     }
 }
 

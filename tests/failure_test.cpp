@@ -3,9 +3,7 @@
 // leaves a transcript of whole lines and ends with exit status 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,14 +34,8 @@ void outputToAbandonedPipe() {
 }
 
 // In the child: a /dev of its own, empty, as in a bare chroot or container,
-// so that the game finds no null device. Needs root; exits 125 without it.
-void hideNullDevice() {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("none", "/dev", "tmpfs", 0, nullptr) != 0) {
-        _exit(125);
-    }
-}
+// so that the game finds no null device.
+void hideNullDevice() { mountPrivateTmpfs({"/dev"}); }
 
 void setNonBlocking(int descriptor) {
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
@@ -156,6 +148,23 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
              openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY);
          },
          "", true, allRock},
+        {"rps <&- >&-: both told, in turn, and no SIGPIPE",
+         [] {
+             signal(SIGPIPE, SIG_DFL);
+             close(STDIN_FILENO);
+             close(STDOUT_FILENO);
+         },
+         "rps: cannot write standard output: Bad file descriptor\n"
+         "rps: cannot read standard input: Bad file descriptor\n",
+         false, allRock},
+        {"rps <&- 2>&- > /dev/null",
+         [] {
+             signal(SIGPIPE, SIG_DFL);
+             close(STDIN_FILENO);
+             close(STDERR_FILENO);
+             openAs(STDOUT_FILENO, "/dev/null", O_WRONLY);
+         },
+         "", false, allRock},
         {"standard output closed, no null device",
          [] {
              hideNullDevice();
@@ -178,7 +187,7 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
 
         const GameResult result = runGame(folder.path(), moves, setup);
 
-        if (result.exitStatus == 125) {
+        if (result.exitStatus == cannotSetUp) {
             std::cout << "skipped, as /dev cannot be replaced here (without root): " << c.name
                       << "\n";
             continue;

@@ -47,6 +47,28 @@ TEST_F(TranscriptFile, ReplacesAnEarlierTranscript) {
               transcriptHeader + transcriptRecords(parseConsole(result.out)));
 }
 
+// A new transcript may be read by everyone the user's umask allows.
+TEST_F(TranscriptFile, IsCreatedWithTheModeTheUmaskLeaves) {
+    const struct {
+        const char* name;
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{"umask 022", 022, 0644}, {"umask 002", 002, 0664}, {"umask 0", 0, 0666}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir gameFolder;
+        GameSetup setup;
+        setup.inChild = [&c] { umask(c.umask); };
+
+        const GameResult result = runGame(gameFolder.path(), "r\n", setup);
+
+        EXPECT_EQ(result.exitStatus, 0);
+        struct stat file;
+        ASSERT_EQ(stat(gameFolder.file("RPS_transcript.txt").c_str(), &file), 0);
+        EXPECT_EQ(file.st_mode & 07777, c.mode);
+    }
+}
+
 TEST_F(TranscriptFile, EarlyEndOfInputStillRecordsAllMatches) {
     const GameResult result = runGame(folder.path(), "s\nx");
 
@@ -72,6 +94,23 @@ TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
     session.send("q\n");
     EXPECT_EQ(session.wait(), 0);
     EXPECT_EQ(session.errorOutput(), "");
+}
+
+// The file is closed once the last match is recorded, before the summary:
+// a close that fails is told while the game still waits for its last
+// character.
+TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
+    GameSetup setup;
+    setup.fileFailure = {{"FAIL_FILE_CLOSE", "1"}};
+    GameSession session(folder.path(), GameSession::Console::pipes, setup);
+    std::string letters;
+    for (int match = 0; match < 100; ++match) letters += "s\n";
+    session.send(letters);
+
+    ASSERT_TRUE(session.readUntil("Please enter any charcter and a return to quit the program.\n"));
+    EXPECT_EQ(session.errorOutput(), "rps: cannot write RPS_transcript.txt: Input/output error\n");
+    session.send("q\n");
+    EXPECT_EQ(session.wait(), 1);
 }
 
 // Whenever another program looks, the file ends on a whole line, and so

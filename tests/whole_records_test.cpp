@@ -67,32 +67,26 @@ std::size_t lengthOfLines(const std::string& text, std::size_t lines) {
     return end;
 }
 
-struct Played {
-    GameResult result;
-    std::string transcript;
-};
-
-Played playNormally(const std::string& input) {
-    TempDir folder;
-    Played played{runGame(folder.path(), input), ""};
-    played.transcript = readFile(folder.file(transcriptName));
-    return played;
-}
-
 TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
     const std::string moves = "rock paper scissor\n";
     std::string yesR;
     for (int line = 0; line < 200; ++line) yesR += "r\n";
-    const Played withMoves = playNormally(moves);
-    const Played withYesR = playNormally(yesR);
+    const PlayedGame withMoves = playInFreshFolder(moves);
+    const PlayedGame withYesR = playInFreshFolder(yesR);
     ASSERT_EQ(withMoves.result.exitStatus, 0);
     ASSERT_EQ(withYesR.result.exitStatus, 0);
     // An old transcript played back as input is a game of its own.
-    const Played ofOldTranscript = playNormally(withMoves.transcript);
+    const PlayedGame ofOldTranscript = playInFreshFolder(withMoves.transcript);
     ASSERT_EQ(ofOldTranscript.result.exitStatus, 0);
     const std::string& game = withMoves.transcript;
+    // So many letters that the game, reading ahead, never reaches what it
+    // appends to the same file.
+    std::string farMoreR;
+    for (int line = 0; line < 50000; ++line) farMoreR += "r\n";
     const std::string fileTooLarge = "rps: cannot write RPS_transcript.txt: File too large\n";
+    const std::string isInput = "rps: cannot write RPS_transcript.txt: it is standard input\n";
     const std::string isOutput = "rps: cannot write RPS_transcript.txt: it is standard output\n";
+    const std::string isError = "rps: cannot write RPS_transcript.txt: it is standard error\n";
 
     const struct {
         const char* name;
@@ -171,8 +165,47 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
          {{transcriptName, game}},
          [] { openAs(STDIN_FILENO, "RPS_transcript.txt", O_RDONLY); },
          {},
-         "rps: cannot write RPS_transcript.txt: it is standard input\n",
+         isInput,
          ofOldTranscript.result.out,
+         {{transcriptName, game}}},
+        {"rps < RPS_transcript.txt >> RPS_transcript.txt: told as input, the first stream",
+         yesR,
+         {{transcriptName, farMoreR}},
+         [] {
+             openAs(STDIN_FILENO, "RPS_transcript.txt", O_RDONLY);
+             openAs(STDOUT_FILENO, "RPS_transcript.txt", O_WRONLY | O_APPEND);
+         },
+         {},
+         isInput,
+         "",
+         {{transcriptName, farMoreR + withYesR.result.out}}},
+        {"rps < moves 2> RPS_transcript.txt",
+         moves,
+         {{transcriptName, game}},
+         [] { openAs(STDERR_FILENO, "RPS_transcript.txt", O_WRONLY | O_CREAT | O_TRUNC); },
+         {},
+         "",
+         withMoves.result.out,
+         {{transcriptName, isError}}},
+        {"rps < moves > /dev/full 2> RPS_transcript.txt: both messages, in turn",
+         moves,
+         {},
+         [] {
+             openAs(STDOUT_FILENO, "/dev/full", O_WRONLY);
+             openAs(STDERR_FILENO, "RPS_transcript.txt", O_WRONLY | O_CREAT | O_TRUNC);
+         },
+         {},
+         "",
+         "",
+         {{transcriptName,
+           isError + "rps: cannot write standard output: No space left on device\n"}}},
+        {"the old transcript cannot be emptied: it is kept as it was",
+         moves,
+         {{transcriptName, game}},
+         nullptr,
+         {{"FAIL_FILE_TRUNCATE", "1"}},
+         "rps: cannot write RPS_transcript.txt: Input/output error\n",
+         withMoves.result.out,
          {{transcriptName, game}}},
     };
     for (const auto& c : cases) {
@@ -197,7 +230,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
 // own file back to whole records, and leaves the other file alone.
 TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
     const std::string moves = "rock paper scissor\n";
-    const Played normal = playNormally(moves);
+    const PlayedGame normal = playInFreshFolder(moves);
     const std::string secondGame = transcriptHeader + "1, 1, 0\n";
     // Stalled on its console in match 3, the game fails at its 10th write,
     // the record of match 4.
@@ -225,6 +258,41 @@ TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
         {transcriptName, secondGame},
     };
     EXPECT_EQ(filesIn(folder.path()), expected);
+}
+
+// Files on two file systems may share an inode number and still be two
+// files: a transcript like that of standard input is not standard input.
+// Both live on fresh tmpfs mounts, where the first file made gets the same
+// number, and vanish with the game's mount namespace.
+TEST(WholeRecords, SameInodeNumberOnAnotherFileSystemIsAnotherFile) {
+    const std::string moves = "rock paper scissor\n";
+    const PlayedGame normal = playInFreshFolder(moves);
+    TempDir folder;
+    ASSERT_EQ(mkdir(folder.file("in").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder.file("out").c_str(), 0755), 0);
+    GameSetup setup;
+    setup.inChild = [&moves] {
+        mountPrivateTmpfs({"in", "out"});
+        writeFile("in/moves", moves);
+        writeFile("out/RPS_transcript.txt", "an old record\n");
+        struct stat input;
+        struct stat transcript;
+        if (stat("in/moves", &input) != 0 || stat("out/RPS_transcript.txt", &transcript) != 0 ||
+            input.st_ino != transcript.st_ino || input.st_dev == transcript.st_dev ||
+            chdir("out") != 0) {
+            _exit(cannotSetUp);
+        }
+        openAs(STDIN_FILENO, "../in/moves", O_RDONLY);
+    };
+
+    const GameResult result = runGame(folder.path(), "", setup);
+
+    if (result.exitStatus == cannotSetUp) {
+        GTEST_SKIP() << "no two tmpfs mounts with files of one inode number here";
+    }
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, normal.result.out);
 }
 
 // A FIFO in the transcript's place holds the game at its start until a

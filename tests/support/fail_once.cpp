@@ -1,12 +1,15 @@
 // Preloaded into a test game, makes its transcript fail the way a real file
 // system can, which no file in a test folder does by itself. Read from the
 // game's environment:
-//   FAIL_FILE_WRITE=n  the n-th write to a descriptor above 2 fails with
-//                      ENOSPC, once; later writes work again, as on a disk
-//                      that fills and is freed
-//   FAIL_FILE_CLOSE=1  closing a descriptor above 2 that was written to
-//                      closes it, then reports EIO, as a network file system
-//                      can when it finally writes the data
+//   FAIL_FILE_WRITE=n     the n-th write to a descriptor above 2 fails with
+//                         ENOSPC, once; later writes work again, as on a disk
+//                         that fills and is freed
+//   FAIL_FILE_CLOSE=1     closing a descriptor above 2 that was written to
+//                         closes it, then reports EIO, as a network file system
+//                         can when it finally writes the data
+//   FAIL_FILE_TRUNCATE=1  the first ftruncate that would empty a file fails
+//                         with EIO and changes nothing; later ones work
+//                         (libfaketime sizes its shared memory with one)
 // Descriptors 0 to 2 are the game's console; the only other file the game
 // writes is its transcript.
 #include <dlfcn.h>
@@ -59,4 +62,15 @@ extern "C" int close(int descriptor) {
         return -1;
     }
     return result;
+}
+
+extern "C" int ftruncate(int descriptor, off_t length) {
+    static const auto realFtruncate = next<int(int, off_t)>("ftruncate");
+    static bool failing = setting("FAIL_FILE_TRUNCATE") != 0;
+    if (failing && length == 0) {
+        failing = false;
+        errno = EIO;
+        return -1;
+    }
+    return realFtruncate(descriptor, length);
 }

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +43,8 @@ Clock::time_point hangDeadline() { return Clock::now() + std::chrono::seconds(ha
     std::string preload;
     if (setup.frozenClock) {
         preload = FAKETIME_LIBRARY;
-        setenv("FAKETIME", "2026-01-01 00:00:00", 1);
+        setenv("FAKETIME_FMT", "%s", 1);
+        setenv("FAKETIME", std::to_string(setup.frozenAt).c_str(), 1);
         unsetenv("FAKETIME_SHARED");
     }
     if (!setup.fileFailure.empty()) {
@@ -204,6 +207,18 @@ void openAs(int target, const char* path, int flags) {
     close(opened);
 }
 
+void mountPrivateTmpfs(std::initializer_list<const char*> paths) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        _exit(cannotSetUp);
+    }
+    for (const char* path : paths) {
+        if (mount("none", path, "tmpfs", 0, nullptr) != 0) {
+            _exit(cannotSetUp);
+        }
+    }
+}
+
 std::size_t leaveRoomInPipe(int descriptor, std::size_t room) {
     fcntl(descriptor, F_SETPIPE_SZ, 4096);
     const int capacity = fcntl(descriptor, F_GETPIPE_SZ);
@@ -228,6 +243,13 @@ GameResult runGame(const std::string& folder, const std::string& input, const Ga
     collectUntilExit(pid, output[0], result);
     result.err = readFile(files.file("err"));
     return result;
+}
+
+PlayedGame playInFreshFolder(const std::string& input) {
+    TempDir folder;
+    PlayedGame played{runGame(folder.path(), input), ""};
+    played.transcript = readFile(folder.file("RPS_transcript.txt"));
+    return played;
 }
 
 GameResult runStalledGame(const std::string& folder, const std::string& input, std::size_t room,

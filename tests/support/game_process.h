@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -36,8 +37,11 @@ struct GameSetup {
     // Off for a game started with a standard descriptor closed: libfaketime
     // opens a file of its own at start, which would take that descriptor.
     bool frozenClock = true;
+    // The second a frozen clock shows.
+    std::time_t frozenAt = frozenSecond;
     // Settings of the tests' failure library, preloaded when there are any:
-    // FAIL_FILE_WRITE or FAIL_FILE_CLOSE (see support/fail_once.cpp).
+    // FAIL_FILE_WRITE, FAIL_FILE_CLOSE or FAIL_FILE_TRUNCATE (see
+    // support/fail_once.cpp).
     std::map<std::string, std::string> fileFailure;
     // Runs in the child just before the game starts, once its standard
     // streams are in place: to close one, replace one or ignore a signal.
@@ -47,6 +51,15 @@ struct GameSetup {
 // For GameSetup::inChild: puts `path`, opened with `flags` (and created
 // with mode 0644 when they say so), on descriptor `target`.
 void openAs(int target, const char* path, int flags);
+
+// The exit status of a child that could not set up what its test needs,
+// such as the mounts below without root: the test is then skipped.
+const int cannotSetUp = 125;
+
+// For GameSetup::inChild: a fresh, empty tmpfs on each of `paths`, in a
+// mount namespace of the game's own that nothing outside sees. Exits with
+// cannotSetUp when it cannot, as without root.
+void mountPrivateTmpfs(std::initializer_list<const char*> paths);
 
 // Shrinks the pipe written through `descriptor` to one page and fills all
 // but `room` bytes of it, at most 4096. A pipe takes a write into its last
@@ -60,6 +73,13 @@ std::size_t leaveRoomInPipe(int descriptor, std::size_t room);
 // Standard output is a pipe, standard error a file.
 GameResult runGame(const std::string& folder, const std::string& input,
                    const GameSetup& setup = {});
+
+// A game played in a folder of its own, and the transcript it left there.
+struct PlayedGame {
+    GameResult result;
+    std::string transcript;
+};
+PlayedGame playInFreshFolder(const std::string& input);
 
 // Plays a game whose standard output is a pipe with room for only `room`
 // bytes. Once the game has filled it and waits to write a line that does not
