@@ -51,6 +51,33 @@ TEST(DrawComputerAction, KeepsTheWeightsOverManyDraws) {
     EXPECT_NEAR(scissors, 30000, 1000);
 }
 
+// The first seed after which rand() modulo 1000 is `draw`; 0 when no seed
+// below ten million is.
+unsigned seedWhoseFirstDrawIs(int draw) {
+    for (unsigned seed = 1; seed < 10000000; ++seed) {
+        std::srand(seed);
+        if (std::rand() % 1000 == draw) {
+            return seed;
+        }
+    }
+    return 0;
+}
+
+// Each draw is rand() modulo 1000 itself, whatever the C library's
+// generator: seeds whose next number falls on either side of a split.
+TEST(DrawComputerAction, SplitsRandModuloOneThousand) {
+    const struct {
+        int draw;
+        char action;
+    } cases[] = {{299, 'r'}, {300, 'p'}, {699, 'p'}, {700, 's'}};
+    for (const auto& c : cases) {
+        const unsigned seed = seedWhoseFirstDrawIs(c.draw);
+        ASSERT_NE(seed, 0u) << "draw " << c.draw;
+        std::srand(seed);
+        EXPECT_EQ(drawComputerAction(), c.action) << "draw " << c.draw << ", seed " << seed;
+    }
+}
+
 TEST(ActionTables, NameAndCodeOfEachLetter) {
     fillActionTables();
     EXPECT_EQ(actionName.size(), 3u);

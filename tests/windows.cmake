@@ -20,9 +20,13 @@ target_compile_options(rps_unit_tests PRIVATE ${RPS_WARNINGS})
 # Listed when CTest runs, so that only the tests start Wine.
 gtest_discover_tests(rps_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
+# Starts the game with standard handles that Windows can identify.
+add_executable(windows_launcher windows_launcher.cpp)
+target_compile_options(windows_launcher PRIVATE ${RPS_WARNINGS})
+
 add_test(NAME Windows.PlaysUnderWine
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-    $<TARGET_FILE:rps>)
+    $<TARGET_FILE:rps> $<TARGET_FILE:windows_launcher>)
 add_test(NAME Windows.NeedsNoMinGWLibrary
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
 set_tests_properties(Windows.PlaysUnderWine PROPERTIES TIMEOUT 300)

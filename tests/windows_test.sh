@@ -5,10 +5,11 @@
 # computer's actions are read back from the transcript, or from the console
 # when there is no transcript, and the rest of the dialogue is worked out
 # from them and the letters typed.
-# Arguments: the emulator (Wine) and rps.exe.
+# Arguments: the emulator (Wine), rps.exe and the tests' windows_launcher.exe.
 set -euo pipefail
 emulator=$1
 game=$(realpath "$2")
+launcher=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -96,8 +97,24 @@ play() {
   typed=$(printf '%s' "$input" | tr -d ' \t\r\n\v\f')
 }
 
+# Plays `input` in a fresh folder, which `prepare` may set up first, started
+# by the launcher with the redirections that follow, as the launcher takes
+# them. Wine identifies the standard handles the launcher opens, as Windows
+# does those of its shells, but not those of a Unix shell.
+launch() {
+  local input=$1 prepare=$2
+  shift 2
+  folder=$(mktemp -d -p "$work")
+  printf '%s' "$input" >"$work/input"
+  (cd "$folder" && $prepare)
+  status=0
+  (cd "$folder" && "$emulator" "$launcher" "$@" "Z:$game") || status=$?
+  typed=$(printf '%s' "$input" | tr -d ' \t\r\n\v\f')
+}
+
 nothing() { :; }
 folderInTheWay() { mkdir RPS_transcript.txt; }
+oldTranscript() { cp "$work/old" RPS_transcript.txt; }
 
 # A game that ends well: exit 0, nothing on standard error, and the console
 # and the transcript of the letters typed.
@@ -123,6 +140,7 @@ playsWell "a scripted game, lines ending in LF" "$moves"$'\n'
 playsWell "a scripted game, lines ending in CR LF" "$(printf '%s\n' "$moves" | sed 's/$/\r/')"
 playsWell "end of input: the held letter plays on" "p"
 playsWell "re-prompts until an action letter" $'R\r\n7\r\nps\r\nq\r\n'
+cp "$folder/RPS_transcript.txt" "$work/old"
 
 case="a folder in the way of the transcript"
 play "$moves" folderInTheWay "$work/out"
@@ -147,6 +165,92 @@ consoleFails() {
 }
 consoleFails "standard output on a full device" /dev/full "No space left on device"
 consoleFails "standard output closed" closed "Bad file descriptor"
+
+# A transcript that is the game's own standard input, output or error is
+# left to that stream, and the game says so.
+case="rps < RPS_transcript.txt"
+launch "$(cat "$work/old")" oldTranscript "<RPS_transcript.txt" ">Z:$work/out" ">Z:$work/err"
+test "$status" -eq 1 || fail "exit status $status"
+printf 'rps: cannot write RPS_transcript.txt: it is standard input\r\n' | cmp -s - "$work/err" ||
+  fail "standard error: $(cat "$work/err")"
+cmp -s "$work/old" "$folder/RPS_transcript.txt" || fail "the old transcript changed"
+cmp -s <(expected console "$typed" "$(computerOfConsole "$work/out")") "$work/out" ||
+  fail "console differs"
+
+case="rps > RPS_transcript.txt"
+launch "$moves" oldTranscript "<Z:$work/input" ">RPS_transcript.txt" ">Z:$work/err"
+test "$status" -eq 1 || fail "exit status $status"
+printf 'rps: cannot write RPS_transcript.txt: it is standard output\r\n' | cmp -s - "$work/err" ||
+  fail "standard error: $(cat "$work/err")"
+computer=$(computerOfConsole "$folder/RPS_transcript.txt")
+cmp -s <(expected console "$typed" "$computer") "$folder/RPS_transcript.txt" ||
+  fail "the file is not the console"
+
+case="rps 2> RPS_transcript.txt"
+launch "$moves" oldTranscript "<Z:$work/input" ">Z:$work/out" ">RPS_transcript.txt"
+test "$status" -eq 1 || fail "exit status $status"
+printf 'rps: cannot write RPS_transcript.txt: it is standard error\r\n' |
+  cmp -s - "$folder/RPS_transcript.txt" || fail "the file holds more than the message"
+cmp -s <(expected console "$typed" "$(computerOfConsole "$work/out")") "$work/out" ||
+  fail "console differs"
+
+# A second game in the folder, while the first waits for its first letter
+# on a FIFO, leaves the first one's file alone.
+case="two games in one folder"
+folder=$(mktemp -d -p "$work")
+mkfifo "$work/first-input"
+(cd "$folder" && exec "$emulator" "$game" <"$work/first-input" >"$work/first-out" 2>"$work/first-err") &
+first=$!
+exec 3>"$work/first-input"
+for _ in $(seq 300); do
+  [ "$(cat "$folder/RPS_transcript.txt" 2>/dev/null | wc -l)" -eq 6 ] && break
+  sleep 0.1
+done
+header=$(cat "$folder/RPS_transcript.txt")
+printf '%s' "$moves" >"$work/input"
+status=0
+(cd "$folder" && "$emulator" "$launcher" "<Z:$work/input" ">Z:$work/out" ">Z:$work/err" "Z:$game") ||
+  status=$?
+test "$status" -eq 1 || fail "second game's exit status $status"
+printf 'rps: cannot write RPS_transcript.txt: another game is writing it\r\n' |
+  cmp -s - "$work/err" || fail "second game's standard error: $(cat "$work/err")"
+typed=$(printf '%s' "$moves" | tr -d ' \t\r\n\v\f')
+cmp -s <(expected console "$typed" "$(computerOfConsole "$work/out")") "$work/out" ||
+  fail "second game's console differs"
+test "$(cat "$folder/RPS_transcript.txt")" = "$header" || fail "the first game's file changed"
+printf '%s' "$moves" >&3
+exec 3>&-
+status=0
+wait "$first" || status=$?
+test "$status" -eq 0 || fail "first game's exit status $status"
+test ! -s "$work/first-err" || fail "first game's standard error: $(cat "$work/first-err")"
+cmp -s <(expected transcript "$typed" "$(computerOfTranscript "$folder/RPS_transcript.txt")") \
+  "$folder/RPS_transcript.txt" || fail "the first game's transcript differs"
+
+# A transcript write that fails mid-game, here at a file size limit of
+# 1024 bytes that Wine meets with SIGXFSZ ignored, cuts the file back to its
+# whole CR LF lines. The wineserver is kept alive, so that it never runs
+# under the limit itself; standard output is a pipe, which has no limit.
+case="a file size limit in the records"
+"$(dirname "$emulator")/wineserver64" -p5 <&- >&- 2>&- || true
+folder=$(mktemp -d -p "$work")
+printf '%s' "$moves" >"$work/input"
+status=0
+(cd "$folder" && trap '' XFSZ && ulimit -f 1 &&
+  exec "$emulator" "$launcher" "<Z:$work/input" - ">Z:$work/err" "Z:$game") |
+  cat >"$work/out" || status=$?
+test "$status" -eq 1 || fail "exit status $status"
+# Wine gives the reason of a write beyond the limit as it sees fit.
+test "$(wc -l <"$work/err")" -eq 1 &&
+  grep -q $'^rps: cannot write RPS_transcript.txt: [^\r]*\r$' "$work/err" ||
+  fail "standard error: $(cat "$work/err")"
+computer=$(computerOfConsole "$work/out")
+cmp -s <(expected console "$typed" "$computer") "$work/out" || fail "console differs"
+# The game's transcript, up to its last line that ends within the limit.
+expected transcript "$typed" "$computer" |
+  awk '{ length_ += length($0) + 1 } length_ > 1024 { exit } { print }' >"$work/whole-lines"
+cmp -s "$work/whole-lines" "$folder/RPS_transcript.txt" ||
+  fail "the file is not the transcript's whole lines within the limit"
 
 if [ "$failures" -gt 0 ]; then
   exit 1
