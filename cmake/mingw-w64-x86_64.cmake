@@ -14,7 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Linked statically, a program needs no DLL beyond Windows' own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Linked statically, a program needs no DLL beyond Windows' own. Stripped
+# and without the link time in its header, it is the same file from every
+# build of the same sources.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s -Wl,--no-insert-timestamp")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
