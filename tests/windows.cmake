@@ -1,5 +1,7 @@
 # The tests of the Windows build, cross-built from Debian and run under
-# Wine, the emulator the toolchain file names.
+# Wine, the emulator the toolchain file names. Now and then Wine fails to
+# start a program, with exit status 1 and no output at all, which the game
+# never does: the windows test preset gives each test a second try.
 if(NOT CMAKE_CROSSCOMPILING)
   message(FATAL_ERROR "The tests of the Windows build run from Debian's cross build: "
     "cmake --workflow --preset windows (or configure with -DBUILD_TESTING=OFF to build the game alone)")
@@ -12,13 +14,13 @@ if(NOT EXISTS ${googletest_source}/CMakeLists.txt)
 endif()
 set(INSTALL_GTEST OFF)
 add_subdirectory(${googletest_source} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-include(GoogleTest)
 
 add_executable(rps_unit_tests game_rules_test.cpp)
 target_link_libraries(rps_unit_tests PRIVATE rps_game gtest_main)
 target_compile_options(rps_unit_tests PRIVATE ${RPS_WARNINGS})
-# Listed when CTest runs, so that only the tests start Wine.
-gtest_discover_tests(rps_unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# One test under Wine for all of them: listing them would start Wine
+# outside of any test, where a failure to start it could not be retried.
+add_test(NAME Windows.UnitTests COMMAND rps_unit_tests)
 
 # Starts the game with standard handles that Windows can identify.
 add_executable(windows_launcher windows_launcher.cpp)

@@ -87,6 +87,7 @@ play() {
   local input=$1 prepare=$2 output=$3
   folder=$(mktemp -d -p "$work")
   printf '%s' "$input" >"$work/input"
+  rm -f "$work/out" "$work/err"
   (cd "$folder" && $prepare)
   status=0
   if [ "$output" = closed ]; then
@@ -106,6 +107,7 @@ launch() {
   shift 2
   folder=$(mktemp -d -p "$work")
   printf '%s' "$input" >"$work/input"
+  rm -f "$work/out" "$work/err"
   (cd "$folder" && $prepare)
   status=0
   (cd "$folder" && "$emulator" "$launcher" "$@" "Z:$game") || status=$?
@@ -208,6 +210,7 @@ for _ in $(seq 300); do
 done
 header=$(cat "$folder/RPS_transcript.txt")
 printf '%s' "$moves" >"$work/input"
+rm -f "$work/out" "$work/err"
 status=0
 (cd "$folder" && "$emulator" "$launcher" "<Z:$work/input" ">Z:$work/out" ">Z:$work/err" "Z:$game") ||
   status=$?
@@ -235,6 +238,7 @@ case="a file size limit in the records"
 "$(dirname "$emulator")/wineserver64" -p5 <&- >&- 2>&- || true
 folder=$(mktemp -d -p "$work")
 printf '%s' "$moves" >"$work/input"
+rm -f "$work/out" "$work/err"
 status=0
 (cd "$folder" && trap '' XFSZ && ulimit -f 1 &&
   exec "$emulator" "$launcher" "<Z:$work/input" - ">Z:$work/err" "Z:$game") |
