@@ -8,10 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Called first. Keeps descriptors 0, 1 and 2 taken when the game was started
-// with any of them closed, so that no file the game opens lands there, while
-// reading or writing them still fails and is told; and makes a file size
-// limit fail the write instead of killing the game.
+// Called first. Notes which files descriptors 0, 1 and 2 are, for
+// claimFile(); keeps them taken when the game was started with any of them
+// closed, so that no file the game opens lands there, while reading or
+// writing them still fails and is told; and makes a file size limit fail
+// the write instead of killing the game.
 void prepareProcess();
 
 // The end of a line in a text file: "\r\n" on Windows, "\n" elsewhere.
