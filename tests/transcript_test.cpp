@@ -113,6 +113,20 @@ TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
     EXPECT_EQ(session.wait(), 1);
 }
 
+// Where files cannot be locked, as on a network file system without a lock
+// service, the game writes its record as it would with the lock.
+TEST_F(TranscriptFile, IsWrittenWhereFilesCannotBeLocked) {
+    GameSetup setup;
+    setup.fileFailure = {{"FAIL_FILE_LOCK", "1"}};
+
+    const GameResult result = runGame(folder.path(), "rock paper scissor\n", setup);
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(transcriptPath()),
+              transcriptHeader + transcriptRecords(parseConsole(result.out)));
+}
+
 // Whenever another program looks, the file ends on a whole line, and so
 // does the console. The game is stopped in turn at each console line of its
 // first matches, its standard output a pipe with room for all of that line

@@ -10,12 +10,16 @@
 //   FAIL_FILE_TRUNCATE=1  the first ftruncate that would empty a file fails
 //                         with EIO and changes nothing; later ones work
 //                         (libfaketime sizes its shared memory with one)
+//   FAIL_FILE_LOCK=1      every F_SETLK fails with ENOLCK, as on a network
+//                         file system without a lock service
 // Descriptors 0 to 2 are the game's console; the only other file the game
 // writes is its transcript.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 
 namespace {
@@ -73,4 +77,21 @@ extern "C" int ftruncate(int descriptor, off_t length) {
         return -1;
     }
     return realFtruncate(descriptor, length);
+}
+
+extern "C" int fcntl(int descriptor, int command, ...) {
+    static const auto realFcntl = next<int(int, int, ...)>("fcntl");
+    static const bool failing = setting("FAIL_FILE_LOCK") != 0;
+    // A command takes one argument or none, an int or a pointer; on the
+    // x86-64 and arm64 systems the tests run on, either passes on as a
+    // pointer, and one read where none was given yields an unused value.
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (failing && command == F_SETLK) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return realFcntl(descriptor, command, argument);
 }
