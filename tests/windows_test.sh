@@ -81,37 +81,44 @@ computerOfConsole() {
   sed -n 's/^.* (you) vs \(.\).* (computer)\r$/\1/p' "$1" | tr -d '\n' | tr 'RPS' 'rps'
 }
 
-# Plays `input` in a fresh folder, which `prepare` may set up first, with
-# standard output to `output`, or closed when that is "closed".
-play() {
-  local input=$1 prepare=$2 output=$3
+# Sets up a game of `input` in a fresh folder, which `prepare` may set up
+# too, without the last game's output; `typed` is what the game will read.
+newGame() {
+  local input=$1 prepare=$2
   folder=$(mktemp -d -p "$work")
   printf '%s' "$input" >"$work/input"
   rm -f "$work/out" "$work/err"
   (cd "$folder" && $prepare)
   status=0
+  typed=$(printf '%s' "$input" | tr -d ' \t\r\n\v\f')
+}
+
+# Plays `input` in a fresh folder, which `prepare` may set up first, with
+# standard output to `output`, or closed when that is "closed".
+play() {
+  local output=$3
+  newGame "$1" "$2"
   if [ "$output" = closed ]; then
     (cd "$folder" && "$emulator" "$game" <"$work/input" >&- 2>"$work/err") || status=$?
   else
     (cd "$folder" && "$emulator" "$game" <"$work/input" >"$output" 2>"$work/err") || status=$?
   fi
-  typed=$(printf '%s' "$input" | tr -d ' \t\r\n\v\f')
+}
+
+# Starts the game in $folder by the launcher, with the redirections given,
+# as the launcher takes them. Wine identifies the standard handles the
+# launcher opens, as Windows does those of its shells, but not those of a
+# Unix shell.
+launchInFolder() {
+  (cd "$folder" && "$emulator" "$launcher" "$@" "Z:$game") || status=$?
 }
 
 # Plays `input` in a fresh folder, which `prepare` may set up first, started
-# by the launcher with the redirections that follow, as the launcher takes
-# them. Wine identifies the standard handles the launcher opens, as Windows
-# does those of its shells, but not those of a Unix shell.
+# by the launcher with the redirections that follow.
 launch() {
-  local input=$1 prepare=$2
+  newGame "$1" "$2"
   shift 2
-  folder=$(mktemp -d -p "$work")
-  printf '%s' "$input" >"$work/input"
-  rm -f "$work/out" "$work/err"
-  (cd "$folder" && $prepare)
-  status=0
-  (cd "$folder" && "$emulator" "$launcher" "$@" "Z:$game") || status=$?
-  typed=$(printf '%s' "$input" | tr -d ' \t\r\n\v\f')
+  launchInFolder "$@"
 }
 
 nothing() { :; }
@@ -199,7 +206,7 @@ cmp -s <(expected console "$typed" "$(computerOfConsole "$work/out")") "$work/ou
 # A second game in the folder, while the first waits for its first letter
 # on a FIFO, leaves the first one's file alone.
 case="two games in one folder"
-folder=$(mktemp -d -p "$work")
+newGame "$moves" nothing
 mkfifo "$work/first-input"
 (cd "$folder" && exec "$emulator" "$game" <"$work/first-input" >"$work/first-out" 2>"$work/first-err") &
 first=$!
@@ -209,15 +216,10 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 header=$(cat "$folder/RPS_transcript.txt")
-printf '%s' "$moves" >"$work/input"
-rm -f "$work/out" "$work/err"
-status=0
-(cd "$folder" && "$emulator" "$launcher" "<Z:$work/input" ">Z:$work/out" ">Z:$work/err" "Z:$game") ||
-  status=$?
+launchInFolder "<Z:$work/input" ">Z:$work/out" ">Z:$work/err"
 test "$status" -eq 1 || fail "second game's exit status $status"
 printf 'rps: cannot write RPS_transcript.txt: another game is writing it\r\n' |
   cmp -s - "$work/err" || fail "second game's standard error: $(cat "$work/err")"
-typed=$(printf '%s' "$moves" | tr -d ' \t\r\n\v\f')
 cmp -s <(expected console "$typed" "$(computerOfConsole "$work/out")") "$work/out" ||
   fail "second game's console differs"
 test "$(cat "$folder/RPS_transcript.txt")" = "$header" || fail "the first game's file changed"
@@ -236,10 +238,7 @@ cmp -s <(expected transcript "$typed" "$(computerOfTranscript "$folder/RPS_trans
 # under the limit itself; standard output is a pipe, which has no limit.
 case="a file size limit in the records"
 "$(dirname "$emulator")/wineserver64" -p5 <&- >&- 2>&- || true
-folder=$(mktemp -d -p "$work")
-printf '%s' "$moves" >"$work/input"
-rm -f "$work/out" "$work/err"
-status=0
+newGame "$moves" nothing
 (cd "$folder" && trap '' XFSZ && ulimit -f 1 &&
   exec "$emulator" "$launcher" "<Z:$work/input" - ">Z:$work/err" "Z:$game") |
   cat >"$work/out" || status=$?
