@@ -15,8 +15,6 @@
 
 namespace {
 
-const std::string lastSummaryLine = "Please enter any charcter and a return to quit the program.\n";
-
 // Each letter on a line of its own.
 std::string linesOf(const std::string& letters, const std::string& lineEnd = "\n") {
     std::string input;

@@ -17,7 +17,6 @@
 namespace {
 
 const std::string moves = "rock paper scissor\n";
-const std::string lastSummaryLine = "Please enter any charcter and a return to quit the program.\n";
 
 // `count` matches of paper, a letter a line.
 std::string papers(int count) {

@@ -107,7 +107,7 @@ TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
     for (int match = 0; match < 100; ++match) letters += "s\n";
     session.send(letters);
 
-    ASSERT_TRUE(session.readUntil("Please enter any charcter and a return to quit the program.\n"));
+    ASSERT_TRUE(session.readUntil(lastSummaryLine));
     EXPECT_EQ(session.errorOutput(), "rps: cannot write RPS_transcript.txt: Input/output error\n");
     session.send("q\n");
     EXPECT_EQ(session.wait(), 1);

@@ -227,6 +227,8 @@ testing::AssertionResult playsByTheRules(const ParsedGame& game) {
     return testing::AssertionSuccess();
 }
 
+const std::string lastSummaryLine = "Please enter any charcter and a return to quit the program.\n";
+
 std::string summaryText(int wins, int losses, int ties) {
     std::string text;
     text += "You won " + std::to_string(wins) + " times (A gain of $1 each time).\n";
@@ -234,6 +236,6 @@ std::string summaryText(int wins, int losses, int ties) {
     text += "You tied " + std::to_string(ties) + " times.\n";
     text += "Your net gain: $" + std::to_string(wins - losses) + " dollars.\n";
     text += "It is a pleasure to play Rock-Paper-Scissor with you.\n";
-    text += "Please enter any charcter and a return to quit the program.\n";
+    text += lastSummaryLine;
     return text;
 }

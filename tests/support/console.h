@@ -41,4 +41,7 @@ testing::AssertionResult playsByTheRules(const ParsedGame& game);
 // The six summary lines for the given counts.
 std::string summaryText(int wins, int losses, int ties);
 
+// The summary's last line, printed just before the game's last read.
+extern const std::string lastSummaryLine;
+
 #endif
