@@ -26,12 +26,14 @@ int openFileForWriting(const char* name);
 enum class FileClaim { thisGame, standardInput, standardOutput, standardError, anotherGame };
 
 // Checks, in this order, whether the file is the game's standard input,
-// output or error; if it is none of them, takes the hold that keeps a second
-// game off it. The hold is an advisory lock that only these games honour,
-// so other programs still read and write the file; it goes with the open
-// file, released when the game closes it or ends. A file that cannot be
-// locked (a FIFO, a device, a file system without locks) is the game's
-// without a hold.
+// output or error, and says so when it is; then, whichever it is, takes the
+// hold that keeps a second game off it, and tells anotherGame when a second
+// game has it already and the file is none of the three. The hold is an
+// advisory lock that only these games honour, so other programs still read
+// and write the file; it belongs to this descriptor, on every system: it
+// lasts until closeFile(descriptor) or the end of the game, and closing any
+// other descriptor leaves it be. A file that cannot be locked (a FIFO, a
+// device, a file system without locks) is the game's without a hold.
 FileClaim claimFile(int descriptor);
 
 // Cuts the file to its first `length` bytes; does nothing to a file that has

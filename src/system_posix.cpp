@@ -66,26 +66,26 @@ FileClaim claimFile(int descriptor) {
     if (fstat(descriptor, &file) != 0) {
         return FileClaim::thisGame;
     }
+    FileClaim claim = FileClaim::thisGame;
     const FileClaim streams[3] = {FileClaim::standardInput, FileClaim::standardOutput,
                                   FileClaim::standardError};
-    for (int slot = 0; slot < 3; ++slot) {
+    for (int slot = 0; slot < 3 && claim == FileClaim::thisGame; ++slot) {
         if (!closed[slot] && sameFile(file, standardFiles[slot])) {
-            return streams[slot];
+            claim = streams[slot];
         }
     }
     // A FIFO or a device is no game's record: games that share one, such as
     // /dev/null, would only keep each other off it.
     if (!S_ISREG(file.st_mode)) {
-        return FileClaim::thisGame;
+        return claim;
     }
     struct flock hold = {};
     hold.l_type = F_WRLCK;
     hold.l_whence = SEEK_SET;  // from the start, and a length of 0: the whole file
-    if (fcntl(descriptor, F_SETLK, &hold) == 0) {
-        return FileClaim::thisGame;
-    }
     // Anything but a lock that is taken means the system cannot lock here.
-    return errno == EACCES || errno == EAGAIN ? FileClaim::anotherGame : FileClaim::thisGame;
+    const bool heldElsewhere =
+        fcntl(descriptor, F_SETLK, &hold) != 0 && (errno == EACCES || errno == EAGAIN);
+    return claim == FileClaim::thisGame && heldElsewhere ? FileClaim::anotherGame : claim;
 }
 
 bool cutFile(int descriptor, std::uintmax_t length) {

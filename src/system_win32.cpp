@@ -28,6 +28,8 @@ bool sameFile(const BY_HANDLE_FILE_INFORMATION& file, const BY_HANDLE_FILE_INFOR
 
 // The hold is one byte at 2^62, far beyond any transcript's length: a
 // Windows lock stops others from reading and writing the bytes it covers.
+// Wine does not stop other readers of a locked byte, so its tests cannot
+// tell this place from a lock at the start of the file.
 OVERLAPPED holdByte() {
     OVERLAPPED at = {};
     at.OffsetHigh = 0x40000000;
@@ -57,27 +59,32 @@ int openFileForWriting(const char* name) {
 }
 
 FileClaim claimFile(int descriptor) {
+    FileClaim claim = FileClaim::thisGame;
     BY_HANDLE_FILE_INFORMATION file;
     if (identify(descriptor, file)) {
         const FileClaim streams[3] = {FileClaim::standardInput, FileClaim::standardOutput,
                                       FileClaim::standardError};
-        for (int slot = 0; slot < 3; ++slot) {
+        for (int slot = 0; slot < 3 && claim == FileClaim::thisGame; ++slot) {
             BY_HANDLE_FILE_INFORMATION other;
             if (identify(slot, other) && sameFile(file, other)) {
-                return streams[slot];
+                claim = streams[slot];
             }
         }
     }
     const HANDLE handle = handleOf(descriptor);
     if (GetFileType(handle) != FILE_TYPE_DISK) {
-        return FileClaim::thisGame;
+        return claim;
     }
+    // A Windows lock belongs to the handle it was taken on, so closing the
+    // game's standard handles, or any other handle of the file, leaves it.
     OVERLAPPED at = holdByte();
-    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-        return FileClaim::thisGame;
-    }
     // Anything but a lock that is taken means the system cannot lock here.
-    return GetLastError() == ERROR_LOCK_VIOLATION ? FileClaim::anotherGame : FileClaim::thisGame;
+    // Wine fails to lock a local file only where another lock is, so no test
+    // there could tell this check from taking every failure as another game.
+    const bool heldElsewhere =
+        !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) &&
+        GetLastError() == ERROR_LOCK_VIOLATION;
+    return claim == FileClaim::thisGame && heldElsewhere ? FileClaim::anotherGame : claim;
 }
 
 bool cutFile(int descriptor, std::uintmax_t length) {
@@ -115,7 +122,8 @@ bool writeFile(int descriptor, const char* data, std::size_t size) {
 bool closeFile(int descriptor) {
     // Windows may free a lock only some time after its file is closed, so the
     // hold is let go first: the next game then finds the file free at once.
-    // Where the game holds nothing this fails, and does no harm.
+    // Where the game holds nothing this fails, and does no harm. Wine frees
+    // a lock at the close itself, so its tests cannot tell this step missing.
     OVERLAPPED at = holdByte();
     UnlockFileEx(handleOf(descriptor), 0, 1, 0, &at);
     return _close(descriptor) == 0;

@@ -34,6 +34,15 @@ void leaveFile(const std::string& reason) {
     descriptor = -1;
 }
 
+// Tells why the game goes on without its record, and leaves the file open,
+// unwritten, until the game ends: the file is one of the game's standard
+// streams, which it reads or writes up to its last read, and the hold that
+// goes with this descriptor keeps a second game from emptying it meanwhile.
+void keepFileHeld(const std::string& reason) {
+    tell(reason);
+    descriptor = -1;
+}
+
 // After a failed write the file keeps its whole lines only, cut on the
 // game's own descriptor, whatever name the file has by now, and is written
 // no more.
@@ -91,9 +100,14 @@ void openTranscript() {
         tell(std::strerror(errno));
         return;
     }
-    const char* reason = reasonToLeave(claimFile(descriptor));
-    if (reason != nullptr) {
+    const FileClaim claim = claimFile(descriptor);
+    const char* reason = reasonToLeave(claim);
+    if (claim == FileClaim::anotherGame) {
         leaveFile(reason);
+        return;
+    }
+    if (reason != nullptr) {
+        keepFileHeld(reason);
         return;
     }
     // A file that cannot be emptied keeps what it held: none of it is this

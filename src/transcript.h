@@ -7,7 +7,8 @@
 // line and closed, and every later write does nothing. The file is never
 // the game's own standard input, output or error, nor the record of another
 // game still running in the same folder: the game leaves such a file as it
-// is, and tells so.
+// is, and tells so. A file that is one of the game's standard streams stays
+// held until the game ends, so that a second game leaves it alone too.
 #ifndef RPS_TRANSCRIPT_H
 #define RPS_TRANSCRIPT_H
 
@@ -19,7 +20,8 @@ extern std::ostream transcript;
 
 // Creates the file, or empties it once it is sure the file is its own, and
 // writes the header, a line at a time. From here until closeTranscript() the
-// game holds the file against a second game.
+// game holds the file against a second game; a file that is one of its
+// standard streams, until the game ends.
 void openTranscript();
 
 // The first half of a match record. It stays in the stream until the outcome

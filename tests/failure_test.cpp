@@ -8,10 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "console.h"
 #include "expected_transcript.h"
@@ -43,13 +41,7 @@ void setNonBlocking(int descriptor) {
 
 // Waits until the game has told something on standard error.
 bool waitForMessage(const GameSession& game) {
-    for (int waited = 0; waited < hangGuardSeconds * 1000; ++waited) {
-        if (!game.errorOutput().empty()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return waitUntil([&game] { return !game.errorOutput().empty(); });
 }
 
 GameResult playNormally(const std::string& input) {

@@ -1,11 +1,13 @@
 // Two games in one folder, as from two terminal windows: while the first
-// records its matches, the second leaves the first one's transcript alone,
-// tells so and plays without a record. Once the first holds nothing more,
-// a second game plays as any game does.
+// records its matches, or uses the file as its own console, the second
+// leaves the first one's file alone, tells so and plays without a record.
+// Once the first holds nothing more, a second game plays as any game does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,38 +28,179 @@ std::string papers(int count) {
 }
 
 // A first game, its clock left running: it needs no known draws, and
-// libfaketime would leave its shared memory behind when it is killed.
-std::unique_ptr<GameSession> startFirstGame(const TempDir& folder) {
+// libfaketime would leave its shared memory behind when it is killed. Its
+// transcript may fail as `fileFailure` says (see GameSetup).
+std::unique_ptr<GameSession> startFirstGame(
+    const TempDir& folder, const std::map<std::string, std::string>& fileFailure = {}) {
     GameSetup setup;
     setup.frozenClock = false;
+    setup.fileFailure = fileFailure;
     return std::make_unique<GameSession>(folder.path(), GameSession::Console::pipes, setup);
 }
 
+// A first game that has played 40 matches of paper and waits in match 41.
+std::unique_ptr<GameSession> firstInMatch41(
+    const TempDir& folder, const std::map<std::string, std::string>& fileFailure = {}) {
+    std::unique_ptr<GameSession> first = startFirstGame(folder, fileFailure);
+    first->send(papers(40));
+    EXPECT_TRUE(first->readUntil("Match # 41\n"));
+    return first;
+}
+
+const std::string transcriptName = "RPS_transcript.txt";
+const std::string heldOff = "rps: cannot write RPS_transcript.txt: another game is writing it\n";
+
+// The second game's own standard input is the first game's record: that is
+// what it tells, as it checks its own streams before the hold.
 TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
     const PlayedGame alone = playInFreshFolder(moves);
     TempDir folder;
-    const std::unique_ptr<GameSession> first = startFirstGame(folder);
-    first->send(papers(40));
-    ASSERT_TRUE(first->readUntil("Match # 41\n"));
-    const std::string firstSoFar = readFile(folder.file("RPS_transcript.txt"));
+    const std::unique_ptr<GameSession> first = firstInMatch41(folder);
+    const std::string firstSoFar = readFile(folder.file(transcriptName));
+    const struct {
+        const char* name;
+        const std::string& input;
+        std::function<void()> inChild;
+        std::string err;
+        std::string out;
+    } seconds[] = {
+        {"rps", moves, nullptr, heldOff, alone.result.out},
+        {"rps < RPS_transcript.txt", "",
+         [] { openAs(STDIN_FILENO, "RPS_transcript.txt", O_RDONLY); },
+         "rps: cannot write RPS_transcript.txt: it is standard input\n",
+         playInFreshFolder(firstSoFar).result.out},
+    };
+    for (const auto& c : seconds) {
+        SCOPED_TRACE(c.name);
+        GameSetup setup;
+        setup.inChild = c.inChild;
 
-    const GameResult second = runGame(folder.path(), moves);
+        const GameResult second = runGame(folder.path(), c.input, setup);
 
-    EXPECT_EQ(second.exitStatus, 1);
-    EXPECT_EQ(second.err, "rps: cannot write RPS_transcript.txt: another game is writing it\n");
-    EXPECT_EQ(second.out, alone.result.out);
-    EXPECT_EQ(readFile(folder.file("RPS_transcript.txt")), firstSoFar);
+        EXPECT_EQ(second.exitStatus, 1);
+        EXPECT_EQ(second.err, c.err);
+        EXPECT_EQ(second.out, c.out);
+        EXPECT_EQ(readFile(folder.file(transcriptName)), firstSoFar);
+    }
 
     first->send(papers(60) + "q\n");
     ASSERT_TRUE(first->readUntil(lastSummaryLine));
-    EXPECT_EQ(readFile(folder.file("RPS_transcript.txt")),
+    EXPECT_EQ(readFile(folder.file(transcriptName)),
               transcriptHeader + transcriptRecords(parseConsole(first->output())));
     EXPECT_EQ(first->wait(), 0);
     EXPECT_EQ(first->errorOutput(), "");
 }
 
-// The hold ends with the first game's record, or with the game itself, and
-// a file that no game can hold, such as a device, holds no game off.
+// Plays a game of paper in `folder`, its standard output or error (`stream`)
+// on the transcript's file, calling `second` once the game shows match 41.
+GameResult playWithStreamOnTheFile(const TempDir& folder, int stream,
+                                   const std::function<void()>& second) {
+    GameSetup setup;
+    setup.inChild = [stream] {
+        openAs(stream, "RPS_transcript.txt", O_WRONLY | O_CREAT | O_TRUNC);
+    };
+    GameSession first(folder.path(), GameSession::Console::pipes, setup);
+    const std::string match41 = "Match # 41\n";
+    first.send(papers(40));
+    if (stream == STDOUT_FILENO) {
+        EXPECT_TRUE(waitUntil([&] {
+            return readFile(folder.file(transcriptName)).find(match41) != std::string::npos;
+        }));
+    } else {
+        EXPECT_TRUE(first.readUntil(match41));
+    }
+    second();
+    first.send(papers(60) + "q\n");
+    if (stream != STDOUT_FILENO) {
+        EXPECT_TRUE(first.readUntil(lastSummaryLine));
+    }
+    GameResult result;
+    result.exitStatus = first.wait();
+    result.out = first.output();
+    result.err = first.errorOutput();
+    return result;
+}
+
+// A first game whose standard input, output or error is the file holds it
+// until its very end, as it uses that stream up to its last read: a second
+// game neither empties it nor writes its record there.
+TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
+    const std::string firstInput = papers(100) + "q\n";
+    // One letter every 100 bytes, so that the first game, reading ahead a
+    // few KiB at a time, still has most of its letters to read when the
+    // second starts; they change from match to match, so that one missing
+    // shows.
+    std::string spacedLetters;
+    for (int match = 0; match <= 100; ++match) {
+        spacedLetters += "rps"[match % 3] + std::string(98, ' ') + "\n";
+    }
+    const std::string firstConsole = playInFreshFolder(firstInput).result.out;
+    const std::string spacedConsole = playInFreshFolder(spacedLetters).result.out;
+    const PlayedGame alone = playInFreshFolder(moves);
+    const std::string isOutput = "rps: cannot write RPS_transcript.txt: it is standard output\n";
+
+    // Plays the first game in `folder` to its end, calling `second` while it
+    // plays; the first's output is on standard output, in the file or on a
+    // pipe that stalls it.
+    using FirstGame =
+        std::function<GameResult(const TempDir& folder, const std::function<void()>& second)>;
+    const struct {
+        const char* name;
+        std::string before;  // the file as the first game starts
+        FirstGame playFirst;
+        std::string firstErr;
+        std::string firstOut;
+        std::string fileAfter;
+    } cases[] = {
+        {"rps > RPS_transcript.txt", "",
+         [](const TempDir& folder, const std::function<void()>& second) {
+             return playWithStreamOnTheFile(folder, STDOUT_FILENO, second);
+         },
+         isOutput, "", firstConsole},
+        {"rps 2> RPS_transcript.txt", "",
+         [](const TempDir& folder, const std::function<void()>& second) {
+             return playWithStreamOnTheFile(folder, STDERR_FILENO, second);
+         },
+         "", firstConsole, "rps: cannot write RPS_transcript.txt: it is standard error\n"},
+        {"rps < RPS_transcript.txt, a long file of letters", spacedLetters,
+         [&](const TempDir& folder, const std::function<void()>& second) {
+             GameSetup setup;
+             setup.inChild = [] { openAs(STDIN_FILENO, "RPS_transcript.txt", O_RDONLY); };
+             const std::size_t room = spacedConsole.find("Match # 3\n");
+             return runStalledGame(
+                 folder.path(), "", room, [&](pid_t) { second(); }, setup);
+         },
+         "rps: cannot write RPS_transcript.txt: it is standard input\n", spacedConsole,
+         spacedLetters},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        if (!c.before.empty()) writeFile(folder.file(transcriptName), c.before);
+        bool secondPlayed = false;
+        std::string fileBeforeSecond;
+
+        const GameResult first = c.playFirst(folder, [&] {
+            secondPlayed = true;
+            fileBeforeSecond = readFile(folder.file(transcriptName));
+            const GameResult second = runGame(folder.path(), moves);
+            EXPECT_EQ(second.exitStatus, 1);
+            EXPECT_EQ(second.err, heldOff);
+            EXPECT_EQ(second.out, alone.result.out);
+            EXPECT_EQ(readFile(folder.file(transcriptName)), fileBeforeSecond);
+        });
+
+        EXPECT_TRUE(secondPlayed);
+        EXPECT_EQ(first.exitStatus, 1);
+        EXPECT_EQ(first.err, c.firstErr);
+        EXPECT_EQ(first.out, c.firstOut);
+        EXPECT_EQ(readFile(folder.file(transcriptName)), c.fileAfter);
+    }
+}
+
+// The hold ends with the first game's record, or with the game itself, or
+// as soon as the first gives its record up; and a file that no game can
+// hold, such as a device, holds no game off.
 TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
     const PlayedGame alone = playInFreshFolder(moves);
     const struct {
@@ -66,6 +209,7 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
         // first has gone.
         std::function<std::unique_ptr<GameSession>(const TempDir& folder)> first;
         bool recorded;  // whether the folder keeps the second game's record
+        std::string firstErr;
     } cases[] = {
         {"the first waits for its last character",
          [](const TempDir& folder) {
@@ -74,7 +218,7 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
              EXPECT_TRUE(first->readUntil(lastSummaryLine));
              return first;
          },
-         true},
+         true, ""},
         {"the first was killed in match 3",
          [](const TempDir& folder) {
              std::unique_ptr<GameSession> first = startFirstGame(folder);
@@ -83,16 +227,24 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
              first.reset();  // killed, and waited for
              return first;
          },
-         true},
+         true, ""},
         {"the transcript is a link to /dev/null",
          [](const TempDir& folder) {
-             EXPECT_EQ(symlink("/dev/null", folder.file("RPS_transcript.txt").c_str()), 0);
-             std::unique_ptr<GameSession> first = startFirstGame(folder);
-             first->send(papers(40));
-             EXPECT_TRUE(first->readUntil("Match # 41\n"));
-             return first;
+             EXPECT_EQ(symlink("/dev/null", folder.file(transcriptName).c_str()), 0);
+             return firstInMatch41(folder);
          },
-         false},
+         false, ""},
+        {"the first's write failed in match 4, and it was cut back",
+         [](const TempDir& folder) {
+             return firstInMatch41(folder, {{"FAIL_FILE_WRITE", "10"}});
+         },
+         true, "rps: cannot write RPS_transcript.txt: No space left on device\n"},
+        {"the first could not empty the old file",
+         [](const TempDir& folder) {
+             writeFile(folder.file(transcriptName), transcriptHeader + "1, 1, 0\n");
+             return firstInMatch41(folder, {{"FAIL_FILE_TRUNCATE", "1"}});
+         },
+         true, "rps: cannot write RPS_transcript.txt: Input/output error\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,11 +256,11 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
         EXPECT_EQ(second.exitStatus, 0);
         EXPECT_EQ(second.err, "");
         EXPECT_EQ(second.out, alone.result.out);
-        EXPECT_EQ(readFile(folder.file("RPS_transcript.txt")), c.recorded ? alone.transcript : "");
+        EXPECT_EQ(readFile(folder.file(transcriptName)), c.recorded ? alone.transcript : "");
         if (first) {
             first->send(papers(100) + "q\n");
-            EXPECT_EQ(first->wait(), 0);
-            EXPECT_EQ(first->errorOutput(), "");
+            EXPECT_EQ(first->wait(), c.firstErr.empty() ? 0 : 1);
+            EXPECT_EQ(first->errorOutput(), c.firstErr);
         }
     }
 }

@@ -190,6 +190,17 @@ bool waitForStall(pid_t pid) {
 
 }  // namespace
 
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto deadline = hangDeadline();
+    while (!condition()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 std::string frozenComputerActions() {
     std::srand(static_cast<unsigned>(frozenSecond));
     std::string actions;

@@ -24,6 +24,10 @@ std::string frozenComputerActions();
 // How long a game may take before a test decides it hangs and kills it.
 const int hangGuardSeconds = 30;
 
+// Checks `condition` every millisecond until it holds; false when it still
+// does not once hangGuardSeconds have passed.
+bool waitUntil(const std::function<bool()>& condition);
+
 struct GameResult {
     int exitStatus = -1;  // -1 when the game did not exit by itself
     int signal = 0;       // the signal that ended the game, if one did
