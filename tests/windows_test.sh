@@ -96,8 +96,14 @@ newGame() {
 # Plays `input` in a fresh folder, which `prepare` may set up first, with
 # standard output to `output`, or closed when that is "closed".
 play() {
-  local output=$3
   newGame "$1" "$2"
+  playInFolder "$3"
+}
+
+# Plays the game that newGame set up, with standard output to `output`, or
+# closed when that is "closed".
+playInFolder() {
+  local output=$1
   if [ "$output" = closed ]; then
     (cd "$folder" && "$emulator" "$game" <"$work/input" >&- 2>"$work/err") || status=$?
   else
@@ -124,12 +130,16 @@ launch() {
 nothing() { :; }
 folderInTheWay() { mkdir RPS_transcript.txt; }
 oldTranscript() { cp "$work/old" RPS_transcript.txt; }
+longerOldTranscript() { for _ in $(seq 500); do printf '2, 2, 0\r\n'; done >RPS_transcript.txt; }
+inputAsTranscript() { cp "$work/input" RPS_transcript.txt; }
+linkToNull() { ln -s /dev/null RPS_transcript.txt; }
 
 # A game that ends well: exit 0, nothing on standard error, and the console
-# and the transcript of the letters typed.
+# and the transcript of the letters typed, in a file that the next game can
+# write again. `prepare`, when given, sets up the folder first.
 playsWell() {
   case=$1
-  play "$2" nothing "$work/out"
+  play "$2" "${3:-nothing}" "$work/out"
   test "$status" -eq 0 || fail "exit status $status"
   test ! -s "$work/err" || fail "standard error: $(cat "$work/err")"
   local computer
@@ -138,6 +148,8 @@ playsWell() {
   cmp -s <(expected console "$typed" "$computer") "$work/out" || fail "console differs"
   cmp -s <(expected transcript "$typed" "$computer") "$folder/RPS_transcript.txt" ||
     fail "transcript differs"
+  test -n "$(find "$folder/RPS_transcript.txt" -perm -u+w)" ||
+    fail "the transcript is read-only: $(stat -c %A "$folder/RPS_transcript.txt")"
 }
 
 # Starts Wine once, so that a new prefix is set up before any game's
@@ -145,11 +157,51 @@ playsWell() {
 "$emulator" "$game" </dev/null >/dev/null 2>&1 || true
 
 moves=$(awk 'BEGIN { for (i = 0; i < 100; i++) print substr("rps", i % 3 + 1, 1); print "q" }')
+printf '%s' "$moves" >"$work/moves"
 playsWell "a scripted game, lines ending in LF" "$moves"$'\n'
 playsWell "a scripted game, lines ending in CR LF" "$(printf '%s\n' "$moves" | sed 's/$/\r/')"
 playsWell "end of input: the held letter plays on" "p"
 playsWell "re-prompts until an action letter" $'R\r\n7\r\nps\r\nq\r\n'
 cp "$folder/RPS_transcript.txt" "$work/old"
+playsWell "an older, longer transcript is replaced" "$moves" longerOldTranscript
+
+# A transcript that is a device or a FIFO has no length to cut: the game
+# writes it as any file, and a FIFO's reader gets the whole transcript.
+case="the transcript is a link to /dev/null"
+play "$moves" linkToNull "$work/out"
+test "$status" -eq 0 || fail "exit status $status"
+test ! -s "$work/err" || fail "standard error: $(cat "$work/err")"
+cmp -s <(expected console "$typed" "$(computerOfConsole "$work/out")") "$work/out" ||
+  fail "console differs"
+
+case="the transcript is a FIFO"
+newGame "$moves" "mkfifo RPS_transcript.txt"
+cat "$folder/RPS_transcript.txt" >"$work/fifo-read" &
+reader=$!
+playInFolder "$work/out"
+wait "$reader"
+test "$status" -eq 0 || fail "exit status $status"
+test ! -s "$work/err" || fail "standard error: $(cat "$work/err")"
+computer=$(computerOfConsole "$work/out")
+cmp -s <(expected console "$typed" "$computer") "$work/out" || fail "console differs"
+cmp -s <(expected transcript "$typed" "$computer") "$work/fifo-read" ||
+  fail "the FIFO's reader got another transcript"
+
+# Every line of the transcript reaches the file in one write of its own, so
+# that a reader never sees half a line: strace shows each write Wine makes.
+case="each line of the transcript is written whole"
+if strace -o /dev/null true 2>/dev/null; then
+  newGame "$moves" nothing
+  (cd "$folder" && strace -f -y -s 256 -e trace=write,pwrite64,writev,pwritev -o "$work/trace" \
+    "$emulator" "$game" <"$work/input" >"$work/out" 2>"$work/err") || status=$?
+  test "$status" -eq 0 || fail "exit status $status"
+  grep -E '^[0-9]+ +[a-z0-9]+\([0-9]+</[^>]*/RPS_transcript\.txt>, ' "$work/trace" |
+    sed -E 's/^[^"]*"(.*)", [0-9]+.*$/\1/' >"$work/writes"
+  test "$(wc -l <"$work/writes")" -eq 106 || fail "$(wc -l <"$work/writes") writes, not 106"
+  ! grep -qv '^[^\\]*\\r\\n$' "$work/writes" || fail "a write that is not one whole line"
+else
+  echo "SKIP: $case: strace cannot trace here"
+fi
 
 case="a folder in the way of the transcript"
 play "$moves" folderInTheWay "$work/out"
@@ -203,34 +255,117 @@ printf 'rps: cannot write RPS_transcript.txt: it is standard error\r\n' |
 cmp -s <(expected console "$typed" "$(computerOfConsole "$work/out")") "$work/out" ||
   fail "console differs"
 
-# A second game in the folder, while the first waits for its first letter
-# on a FIFO, leaves the first one's file alone.
-case="two games in one folder"
-newGame "$moves" nothing
-mkfifo "$work/first-input"
-(cd "$folder" && exec "$emulator" "$game" <"$work/first-input" >"$work/first-out" 2>"$work/first-err") &
-first=$!
-exec 3>"$work/first-input"
-for _ in $(seq 300); do
-  [ "$(cat "$folder/RPS_transcript.txt" 2>/dev/null | wc -l)" -eq 6 ] && break
-  sleep 0.1
-done
-header=$(cat "$folder/RPS_transcript.txt")
-launchInFolder "<Z:$work/input" ">Z:$work/out" ">Z:$work/err"
-test "$status" -eq 1 || fail "second game's exit status $status"
-printf 'rps: cannot write RPS_transcript.txt: another game is writing it\r\n' |
-  cmp -s - "$work/err" || fail "second game's standard error: $(cat "$work/err")"
-cmp -s <(expected console "$typed" "$(computerOfConsole "$work/out")") "$work/out" ||
-  fail "second game's console differs"
-test "$(cat "$folder/RPS_transcript.txt")" = "$header" || fail "the first game's file changed"
-printf '%s' "$moves" >&3
-exec 3>&-
-status=0
-wait "$first" || status=$?
-test "$status" -eq 0 || fail "first game's exit status $status"
+# One file as standard input and, appended to, as standard output: input is
+# the stream checked first. So many letters that the game, reading ahead,
+# never reaches what it appends.
+case="rps < RPS_transcript.txt >> RPS_transcript.txt"
+launch "$(for _ in $(seq 50000); do printf 'r\r\n'; done)" inputAsTranscript \
+  "<RPS_transcript.txt" ">>RPS_transcript.txt" ">Z:$work/err"
+test "$status" -eq 1 || fail "exit status $status"
+printf 'rps: cannot write RPS_transcript.txt: it is standard input\r\n' | cmp -s - "$work/err" ||
+  fail "standard error: $(cat "$work/err")"
+cmp -s <(cat "$work/input" && expected console "$typed" \
+  "$(computerOfConsole "$folder/RPS_transcript.txt")") "$folder/RPS_transcript.txt" ||
+  fail "the file is not the old letters and the console"
+
+# A second game in the folder while the first, started by the launcher with
+# standard output and error as given, waits for its first letter on a FIFO:
+# the second leaves the first one's file alone, tells so and plays without
+# a record, and a third that reads the file is told that it is its input.
+# `shown`, in the folder, is where the first game's prompt shows.
+# Leaves the first game's exit status in firstStatus.
+secondGameHeldOff() {
+  case=$1
+  local firstOut=$2 firstErr=$3 shown=$4
+  newGame "$moves" nothing
+  rm -f "$work/first-input" "$work/first-out" "$work/first-err"
+  mkfifo "$work/first-input"
+  (cd "$folder" &&
+    exec "$emulator" "$launcher" - "$firstOut" "$firstErr" "Z:$game" <"$work/first-input") &
+  local first=$!
+  exec 3>"$work/first-input"
+  for _ in $(seq 300); do
+    (cd "$folder" && grep -q 'Your action' "$shown" 2>/dev/null) && break
+    sleep 0.1
+  done
+  cp "$folder/RPS_transcript.txt" "$work/held"
+  launchInFolder "<Z:$work/input" ">Z:$work/out" ">Z:$work/err"
+  test "$status" -eq 1 || fail "second game's exit status $status"
+  printf 'rps: cannot write RPS_transcript.txt: another game is writing it\r\n' |
+    cmp -s - "$work/err" || fail "second game's standard error: $(cat "$work/err")"
+  cmp -s <(expected console "$typed" "$(computerOfConsole "$work/out")") "$work/out" ||
+    fail "second game's console differs"
+  cmp -s "$work/held" "$folder/RPS_transcript.txt" || fail "the first game's file changed"
+  # A game that reads the held file checks its own streams before the hold.
+  status=0
+  launchInFolder "<RPS_transcript.txt" ">Z:$work/out" ">Z:$work/err"
+  test "$status" -eq 1 || fail "reading game's exit status $status"
+  printf 'rps: cannot write RPS_transcript.txt: it is standard input\r\n' |
+    cmp -s - "$work/err" || fail "reading game's standard error: $(cat "$work/err")"
+  cmp -s "$work/held" "$folder/RPS_transcript.txt" || fail "the first game's file changed"
+  printf '%s' "$moves" >&3
+  exec 3>&-
+  firstStatus=0
+  wait "$first" || firstStatus=$?
+}
+
+secondGameHeldOff "two games in one folder" ">Z:$work/first-out" ">Z:$work/first-err" \
+  "$work/first-out"
+test "$firstStatus" -eq 0 || fail "first game's exit status $firstStatus"
 test ! -s "$work/first-err" || fail "first game's standard error: $(cat "$work/first-err")"
 cmp -s <(expected transcript "$typed" "$(computerOfTranscript "$folder/RPS_transcript.txt")") \
   "$folder/RPS_transcript.txt" || fail "the first game's transcript differs"
+
+# A first game whose standard output or error is the file holds it too,
+# until its very end.
+secondGameHeldOff "a second game beside rps > RPS_transcript.txt" ">RPS_transcript.txt" \
+  ">Z:$work/first-err" RPS_transcript.txt
+test "$firstStatus" -eq 1 || fail "first game's exit status $firstStatus"
+printf 'rps: cannot write RPS_transcript.txt: it is standard output\r\n' |
+  cmp -s - "$work/first-err" || fail "first game's standard error: $(cat "$work/first-err")"
+cmp -s <(expected console "$typed" "$(computerOfConsole "$folder/RPS_transcript.txt")") \
+  "$folder/RPS_transcript.txt" || fail "the file is not the first game's console"
+
+secondGameHeldOff "a second game beside rps 2> RPS_transcript.txt" ">Z:$work/first-out" \
+  ">RPS_transcript.txt" "$work/first-out"
+test "$firstStatus" -eq 1 || fail "first game's exit status $firstStatus"
+printf 'rps: cannot write RPS_transcript.txt: it is standard error\r\n' |
+  cmp -s - "$folder/RPS_transcript.txt" || fail "the file is not the first game's message"
+cmp -s <(expected console "$typed" "$(computerOfConsole "$work/first-out")") \
+  "$work/first-out" || fail "the first game's console differs"
+
+# A first game that reads the file, stalled on a full pipe with most of its
+# letters still unread: the second game leaves them there. Each x is
+# answered with three lines, so that the first game fills the pipe's 64 KiB
+# long before it reaches its action letters, one every 101 bytes, changing
+# from match to match, so that one lost shows.
+case="a second game beside rps < RPS_transcript.txt"
+newGame "$(awk 'BEGIN {
+    for (i = 0; i < 2000; i++) printf "x\r\n"
+    for (i = 0; i <= 100; i++) printf "%s%98s\r\n", substr("rps", i % 3 + 1, 1), ""
+  }')" inputAsTranscript
+rm -f "$work/first-out" "$work/first-err" "$work/first-console"
+mkfifo "$work/first-console"
+(cd "$folder" && exec "$emulator" "$launcher" "<RPS_transcript.txt" - ">Z:$work/first-err" \
+  "Z:$game" >"$work/first-console") &
+first=$!
+exec 4<"$work/first-console"
+# Its first line, read a byte at a time, tells that the game holds the file.
+timeout 60 dd bs=1 count=11 of="$work/first-out" <&4 2>/dev/null || true
+launchInFolder "<Z:$work/moves" ">Z:$work/out" ">Z:$work/err"
+test "$status" -eq 1 || fail "second game's exit status $status"
+printf 'rps: cannot write RPS_transcript.txt: another game is writing it\r\n' |
+  cmp -s - "$work/err" || fail "second game's standard error: $(cat "$work/err")"
+cmp -s "$work/input" "$folder/RPS_transcript.txt" || fail "the first game's input changed"
+cat <&4 >>"$work/first-out"
+exec 4<&-
+firstStatus=0
+wait "$first" || firstStatus=$?
+test "$firstStatus" -eq 1 || fail "first game's exit status $firstStatus"
+printf 'rps: cannot write RPS_transcript.txt: it is standard input\r\n' |
+  cmp -s - "$work/first-err" || fail "first game's standard error: $(cat "$work/first-err")"
+cmp -s <(expected console "$typed" "$(computerOfConsole "$work/first-out")") \
+  "$work/first-out" || fail "the first game's console differs"
 
 # A transcript write that fails mid-game, here at a file size limit of
 # 1024 bytes that Wine meets with SIGXFSZ ignored, cuts the file back to its
