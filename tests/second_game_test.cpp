@@ -265,4 +265,27 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
     }
 }
 
+// Any other program's lock on the file, even one for reading only, keeps a
+// game from recording there, as a game cannot tell it from another game.
+TEST(SecondGame, IsHeldOffByAnyOtherLockOnTheFile) {
+    const PlayedGame alone = playInFreshFolder(moves);
+    TempDir folder;
+    const std::string old = transcriptHeader + "1, 1, 0\n";
+    writeFile(folder.file(transcriptName), old);
+    const int reader = open(folder.file(transcriptName).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    struct flock readLock = {};
+    readLock.l_type = F_RDLCK;
+    readLock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(reader, F_SETLK, &readLock), 0);
+
+    const GameResult game = runGame(folder.path(), moves);
+    close(reader);
+
+    EXPECT_EQ(game.exitStatus, 1);
+    EXPECT_EQ(game.err, heldOff);
+    EXPECT_EQ(game.out, alone.result.out);
+    EXPECT_EQ(readFile(folder.file(transcriptName)), old);
+}
+
 }  // namespace
