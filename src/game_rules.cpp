@@ -1,5 +1,6 @@
 #include "game_rules.h"
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 
@@ -27,6 +28,12 @@ int matchOutcome(char uAction, char cAction) {
     }
     return -1;
 }
+
+// A clock of fewer bits stops in 2038, and every game after that would draw
+// the same actions.
+static_assert(sizeof(std::time_t) * CHAR_BIT >= 64,
+              "the game needs a 64-bit time_t: on 32-bit glibc, build with "
+              "-D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64, as CMakeLists.txt does");
 
 void seedComputerChoice() {
     // Whole seconds since the epoch, cut to the width of the seed: two games
