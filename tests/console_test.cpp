@@ -245,6 +245,27 @@ TEST(ComputerChoice, FirstDrawSplitsAtThreeHundredAndSevenHundred) {
     }
 }
 
+// Past 2038-01-19 03:14:07 UTC a 32-bit clock fails, and every game would
+// draw alike. Two games a second apart draw what srand gives each second,
+// cut to the width of the seed.
+TEST(ComputerChoice, SecondsPast2038DrawTheirOwnActions) {
+    const std::time_t seconds[] = {2200000000, 2200000001};
+    ASSERT_NE(frozenComputerActions(seconds[0]), frozenComputerActions(seconds[1]));
+    for (const std::time_t second : seconds) {
+        SCOPED_TRACE("frozen at " + std::to_string(second));
+        GameSetup setup;
+        setup.frozenAt = second;
+        TempDir folder;
+
+        const GameResult result = runGame(folder.path(), "r\n", setup);
+
+        EXPECT_EQ(result.exitStatus, 0);
+        const ParsedGame game = parseConsole(result.out);
+        ASSERT_TRUE(playsByTheRules(game));
+        EXPECT_EQ(game.computerActions(), frozenComputerActions(second));
+    }
+}
+
 TEST(FinalRead, EnterAloneDoesNotEndTheGame) {
     TempDir folder;
     GameSession game(folder.path());

@@ -174,7 +174,6 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
         SCOPED_TRACE(c.name);
         TempDir folder;
         GameSetup setup;
-        setup.frozenClock = false;
         setup.inChild = c.inChild;
 
         const GameResult result = runGame(folder.path(), moves, setup);
@@ -204,7 +203,6 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
 TEST(Failure, TranscriptNeverTakesClosedStandardInput) {
     TempDir folder;
     GameSetup setup;
-    setup.frozenClock = false;
     setup.inChild = [] { close(STDIN_FILENO); };
     std::string descriptorZero;
 
@@ -228,9 +226,6 @@ TEST(Failure, TranscriptNeverTakesClosedStandardInput) {
 TEST(Failure, AbandonedPipeEndsTheGameBySignal) {
     TempDir folder;
     GameSetup setup;
-    // libfaketime leaves its shared memory behind in /dev/shm when the game
-    // is killed, and this game needs no frozen clock.
-    setup.frozenClock = false;
     setup.inChild = [] {
         signal(SIGPIPE, SIG_DFL);
         outputToAbandonedPipe();

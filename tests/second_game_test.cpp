@@ -27,13 +27,11 @@ std::string papers(int count) {
     return letters;
 }
 
-// A first game, its clock left running: it needs no known draws, and
-// libfaketime would leave its shared memory behind when it is killed. Its
-// transcript may fail as `fileFailure` says (see GameSetup).
+// A first game, whose transcript may fail as `fileFailure` says (see
+// GameSetup).
 std::unique_ptr<GameSession> startFirstGame(
     const TempDir& folder, const std::map<std::string, std::string>& fileFailure = {}) {
     GameSetup setup;
-    setup.frozenClock = false;
     setup.fileFailure = fileFailure;
     return std::make_unique<GameSession>(folder.path(), GameSession::Console::pipes, setup);
 }

@@ -315,8 +315,6 @@ TEST(WholeRecords, FifoWhoseReaderQuitsEndsTheGameBySignal) {
         close(fifo);
     });
     GameSetup setup;
-    // libfaketime leaves its shared memory behind when the game is killed.
-    setup.frozenClock = false;
     setup.inChild = [] { signal(SIGPIPE, SIG_DFL); };
     GameSession game(folder.path(), GameSession::Console::pipes, setup);
     ASSERT_TRUE(game.readUntil("Match # 1\n"));

@@ -7,16 +7,13 @@ if(NOT CMAKE_CROSSCOMPILING)
     "cmake --workflow --preset windows (or configure with -DBUILD_TESTING=OFF to build the game alone)")
 endif()
 
-# GoogleTest built for Windows from the sources that libgtest-dev installs.
-set(googletest_source /usr/src/googletest/googletest)
-if(NOT EXISTS ${googletest_source}/CMakeLists.txt)
+include(googletest_sources.cmake)
+if(NOT TARGET GTest::gtest_main)
   message(FATAL_ERROR "The tests need more packages; on Debian: apt-get install libgtest-dev")
 endif()
-set(INSTALL_GTEST OFF)
-add_subdirectory(${googletest_source} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 add_executable(rps_unit_tests game_rules_test.cpp)
-target_link_libraries(rps_unit_tests PRIVATE rps_game gtest_main)
+target_link_libraries(rps_unit_tests PRIVATE rps_game GTest::gtest_main)
 target_compile_options(rps_unit_tests PRIVATE ${RPS_WARNINGS})
 # One test under Wine for all of them: listing them would start Wine
 # outside of any test, where a failure to start it could not be retried.

@@ -9,7 +9,6 @@
 //                         can when it finally writes the data
 //   FAIL_FILE_TRUNCATE=1  the first ftruncate that would empty a file fails
 //                         with EIO and changes nothing; later ones work
-//                         (libfaketime sizes its shared memory with one)
 //   FAIL_FILE_LOCK=1      every F_SETLK fails with ENOLCK, as on a network
 //                         file system without a lock service
 // Descriptors 0 to 2 are the game's console; the only other file the game
@@ -39,6 +38,35 @@ long setting(const char* name) {
 bool written[1024];
 
 bool isTranscript(int descriptor) { return descriptor > 2 && descriptor < 1024; }
+
+// A game built with 64-bit file offsets calls ftruncate64 instead of
+// ftruncate, and fcntl64, or __fcntl_time64 on 32-bit CPUs with a 64-bit
+// time_t, instead of fcntl. This library is built without those
+// definitions, so that each is caught under its own name.
+// True, with errno set, for the first call that would empty a file when
+// FAIL_FILE_TRUNCATE is set.
+bool failsTruncate(bool emptying) {
+    static bool failing = setting("FAIL_FILE_TRUNCATE") != 0;
+    if (failing && emptying) {
+        failing = false;
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+// A command takes one argument or none, an int or a pointer. Each is passed
+// in a register or a stack slot of a pointer's width on the CPUs the tests
+// run on, so it passes on as a pointer, and one read where none was given
+// yields an unused value.
+int failingFcntl(const char* name, int descriptor, int command, void* argument) {
+    static const bool failing = setting("FAIL_FILE_LOCK") != 0;
+    if (failing && command == F_SETLK) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return next<int(int, int, ...)>(name)(descriptor, command, argument);
+}
 
 }  // namespace
 
@@ -70,28 +98,24 @@ extern "C" int close(int descriptor) {
 
 extern "C" int ftruncate(int descriptor, off_t length) {
     static const auto realFtruncate = next<int(int, off_t)>("ftruncate");
-    static bool failing = setting("FAIL_FILE_TRUNCATE") != 0;
-    if (failing && length == 0) {
-        failing = false;
-        errno = EIO;
-        return -1;
-    }
-    return realFtruncate(descriptor, length);
+    return failsTruncate(length == 0) ? -1 : realFtruncate(descriptor, length);
 }
 
-extern "C" int fcntl(int descriptor, int command, ...) {
-    static const auto realFcntl = next<int(int, int, ...)>("fcntl");
-    static const bool failing = setting("FAIL_FILE_LOCK") != 0;
-    // A command takes one argument or none, an int or a pointer; on the
-    // x86-64 and arm64 systems the tests run on, either passes on as a
-    // pointer, and one read where none was given yields an unused value.
-    va_list arguments;
-    va_start(arguments, command);
-    void* argument = va_arg(arguments, void*);
-    va_end(arguments);
-    if (failing && command == F_SETLK) {
-        errno = ENOLCK;
-        return -1;
-    }
-    return realFcntl(descriptor, command, argument);
+extern "C" int ftruncate64(int descriptor, off64_t length) {
+    static const auto realFtruncate = next<int(int, off64_t)>("ftruncate64");
+    return failsTruncate(length == 0) ? -1 : realFtruncate(descriptor, length);
 }
+
+// The three names take the same arguments and fail alike.
+#define RPS_FAILING_FCNTL(name)                                    \
+    extern "C" int name(int descriptor, int command, ...) {        \
+        va_list arguments;                                         \
+        va_start(arguments, command);                              \
+        void* argument = va_arg(arguments, void*);                 \
+        va_end(arguments);                                         \
+        return failingFcntl(#name, descriptor, command, argument); \
+    }
+
+RPS_FAILING_FCNTL(fcntl)
+RPS_FAILING_FCNTL(fcntl64)
+RPS_FAILING_FCNTL(__fcntl_time64)

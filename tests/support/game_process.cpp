@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -25,37 +26,24 @@ using Clock = std::chrono::steady_clock;
 
 Clock::time_point hangDeadline() { return Clock::now() + std::chrono::seconds(hangGuardSeconds); }
 
-// In the child: enter the game's folder and run the game, its clock frozen
-// unless the setup says otherwise. A game that loops printing is stopped at
-// 64 MiB of file output rather than filling the disk until the hang guard
-// kills it.
-//
-// The clock is frozen by preloading libfaketime into the game itself rather
-// than through the faketime command: that command keeps a semaphore named
-// after its own process id, leaves it behind when it is killed, and then
-// refuses to start once a later process gets the same id.
+// In the child: enter the game's folder and run the game, its clock frozen.
+// A game that loops printing is stopped at 64 MiB of file output rather
+// than filling the disk until the hang guard kills it.
 [[noreturn]] void execGame(const std::string& folder, const GameSetup& setup) {
     const rlimit fileSize = {64 << 20, 64 << 20};
     if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(folder.c_str()) != 0) {
         _exit(126);
     }
     setenv("TZ", "UTC", 1);
-    std::string preload;
-    if (setup.frozenClock) {
-        preload = FAKETIME_LIBRARY;
-        setenv("FAKETIME_FMT", "%s", 1);
-        setenv("FAKETIME", std::to_string(setup.frozenAt).c_str(), 1);
-        unsetenv("FAKETIME_SHARED");
-    }
+    setenv("FROZEN_CLOCK_SECOND", std::to_string(setup.frozenAt).c_str(), 1);
+    std::string preload = FROZEN_CLOCK_LIBRARY;
     if (!setup.fileFailure.empty()) {
-        preload += std::string(preload.empty() ? "" : ":") + FAIL_ONCE_LIBRARY;
+        preload += std::string(":") + FAIL_ONCE_LIBRARY;
         for (const auto& setting : setup.fileFailure) {
             setenv(setting.first.c_str(), setting.second.c_str(), 1);
         }
     }
-    if (!preload.empty()) {
-        setenv("LD_PRELOAD", preload.c_str(), 1);
-    }
+    setenv("LD_PRELOAD", preload.c_str(), 1);
     if (setup.inChild) {
         setup.inChild();
     }
@@ -167,20 +155,33 @@ void collectUntilExit(pid_t pid, int fromGame, GameResult& result) {
     result.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
-// The state letter of a process, as /proc shows it: 'S' while it sleeps
-// waiting for something, such as room in a pipe, 'Z' once it has ended.
+// True while the process waits in a system call on descriptor 1 or 2, as
+// /proc shows it: its input is a file and its transcript a regular file, so
+// the only thing it can wait for there is room on the pipe of its standard
+// output, which its standard error may share. Under an emulator such as
+// QEMU, the process also sleeps for reasons of the emulator's own, so its
+// state alone does not tell.
+bool waitsOnItsConsole(pid_t pid) {
+    std::istringstream syscall(readFile("/proc/" + std::to_string(pid) + "/syscall"));
+    std::string number;
+    std::string descriptor;
+    syscall >> number >> descriptor;
+    return number != "running" && (descriptor == "0x1" || descriptor == "0x2");
+}
+
+// The state letter of a process, as /proc shows it: 'Z' once it has ended.
 char processState(pid_t pid) {
     const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t nameEnd = stat.rfind(')');
     return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? 0 : stat[nameEnd + 2];
 }
 
-// True once the game sleeps: its input is a file and its transcript a
-// regular file, so the only thing it can wait for is room on standard output.
+// True once the game waits for room on standard output; false when it ends
+// or hangs first.
 bool waitForStall(pid_t pid) {
     const auto deadline = hangDeadline();
-    for (char state = processState(pid); state != 'S'; state = processState(pid)) {
-        if (state == 'Z' || Clock::now() > deadline) {
+    while (!waitsOnItsConsole(pid)) {
+        if (processState(pid) == 'Z' || Clock::now() > deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -201,8 +202,8 @@ bool waitUntil(const std::function<bool()>& condition) {
     return true;
 }
 
-std::string frozenComputerActions() {
-    std::srand(static_cast<unsigned>(frozenSecond));
+std::string frozenComputerActions(std::time_t second) {
+    std::srand(static_cast<unsigned>(second));
     std::string actions;
     for (int match = 0; match < 100; ++match) {
         actions += actionForDraw(std::rand() % 1000);

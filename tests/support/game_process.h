@@ -17,9 +17,9 @@
 // The second every test game sees as the current time (2026-01-01 00:00:00 UTC).
 const std::time_t frozenSecond = 1767225600;
 
-// The computer's 100 actions in a game started at frozenSecond, drawn with
-// the same C library generator the game uses.
-std::string frozenComputerActions();
+// The computer's 100 actions in a game started at `second`, drawn with the
+// same C library generator the game uses.
+std::string frozenComputerActions(std::time_t second = frozenSecond);
 
 // How long a game may take before a test decides it hangs and kills it.
 const int hangGuardSeconds = 30;
@@ -38,10 +38,7 @@ struct GameResult {
 
 // How a test game is started, beyond its folder and its input.
 struct GameSetup {
-    // Off for a game started with a standard descriptor closed: libfaketime
-    // opens a file of its own at start, which would take that descriptor.
-    bool frozenClock = true;
-    // The second a frozen clock shows.
+    // The second the game's frozen clock shows.
     std::time_t frozenAt = frozenSecond;
     // Settings of the tests' failure library, preloaded when there are any:
     // FAIL_FILE_WRITE, FAIL_FILE_CLOSE or FAIL_FILE_TRUNCATE (see

@@ -1,0 +1,43 @@
+// Preloaded into every test game, stops its clock at the second that the
+// game's environment gives in FROZEN_CLOCK_SECOND, so that the computer's
+// draws are known. It answers both calls that the C library's time() may
+// be: time, and __time64, which a 32-bit glibc build with a 64-bit time_t
+// calls instead. Built without the 64-bit definitions that the game has, so
+// that each is defined under its own name and width.
+//
+// As the C library does, a 32-bit time() tells a second that does not fit
+// its time_t, past 2038-01-19 03:14:07 UTC, as -1 with EOVERFLOW.
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+namespace {
+
+std::int64_t frozenSecond() {
+    const char* second = std::getenv("FROZEN_CLOCK_SECOND");
+    return second == nullptr ? 0 : std::strtoll(second, nullptr, 10);
+}
+
+template <typename Seconds>
+Seconds frozenTime(Seconds* result) {
+    const std::int64_t second = frozenSecond();
+    Seconds seconds = static_cast<Seconds>(-1);
+    if (second >= std::numeric_limits<Seconds>::min() &&
+        second <= std::numeric_limits<Seconds>::max()) {
+        seconds = static_cast<Seconds>(second);
+    } else {
+        errno = EOVERFLOW;
+    }
+    if (result != nullptr) {
+        *result = seconds;
+    }
+    return seconds;
+}
+
+}  // namespace
+
+extern "C" std::time_t time(std::time_t* result) noexcept { return frozenTime(result); }
+
+extern "C" std::int64_t __time64(std::int64_t* result) noexcept { return frozenTime(result); }
