@@ -9,8 +9,9 @@
 //                         can when it finally writes the data
 //   FAIL_FILE_TRUNCATE=1  the first ftruncate that would empty a file fails
 //                         with EIO and changes nothing; later ones work
-//   FAIL_FILE_LOCK=1      every F_SETLK fails with ENOLCK, as on a network
-//                         file system without a lock service
+//   FAIL_FILE_LOCK=1      every F_SETLK (F_SETLK64 on 32-bit CPUs) fails with
+//                         ENOLCK, as on a network file system without a lock
+//                         service
 // Descriptors 0 to 2 are the game's console; the only other file the game
 // writes is its transcript.
 #include <dlfcn.h>
@@ -61,7 +62,8 @@ bool failsTruncate(bool emptying) {
 // yields an unused value.
 int failingFcntl(const char* name, int descriptor, int command, void* argument) {
     static const bool failing = setting("FAIL_FILE_LOCK") != 0;
-    if (failing && command == F_SETLK) {
+    // A game with 64-bit file offsets on a 32-bit CPU asks for F_SETLK64.
+    if (failing && (command == F_SETLK || command == F_SETLK64)) {
         errno = ENOLCK;
         return -1;
     }
