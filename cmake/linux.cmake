@@ -2,8 +2,8 @@
 # cross compilers, and runs what it builds: i386 programs natively (package
 # g++-i686-linux-gnu, and lib32stdc++6 to run them), armhf and arm64 ones
 # through QEMU (packages g++-arm-linux-gnueabihf or g++-aarch64-linux-gnu,
-# and qemu-user-static), with the C library and libstdc++ of the cross
-# toolchain. RPS_LINUX_CPU names the CPU: i386, armhf or arm64.
+# and qemu-user-static; linux/with-qemu tells which libraries they run
+# with). RPS_LINUX_CPU names the CPU: i386, armhf or arm64.
 set(CMAKE_SYSTEM_NAME Linux)
 # The test programs that CMake builds to check the compiler need it too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RPS_LINUX_CPU)

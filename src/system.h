@@ -30,10 +30,11 @@ enum class FileClaim { thisGame, standardInput, standardOutput, standardError, a
 // hold that keeps a second game off it, and tells anotherGame when a second
 // game has it already and the file is none of the three. The hold is an
 // advisory lock that only these games honour, so other programs still read
-// and write the file; it belongs to this descriptor, on every system: it
-// lasts until closeFile(descriptor) or the end of the game, and closing any
-// other descriptor leaves it be. A file that cannot be locked (a FIFO, a
-// device, a file system without locks) is the game's without a hold.
+// and write the file. It lasts until closeFile(descriptor) or the end of
+// the game: on Windows it belongs to this descriptor, and on POSIX to the
+// process, which closing any descriptor of the file would end, so the game
+// closes no other one. A file that cannot be locked (a FIFO, a device, a
+// file system without locks) is the game's without a hold.
 FileClaim claimFile(int descriptor);
 
 // Cuts the file to its first `length` bytes; does nothing to a file that has

@@ -40,10 +40,6 @@ bool written[1024];
 
 bool isTranscript(int descriptor) { return descriptor > 2 && descriptor < 1024; }
 
-// A game built with 64-bit file offsets calls ftruncate64 instead of
-// ftruncate, and fcntl64, or __fcntl_time64 on 32-bit CPUs with a 64-bit
-// time_t, instead of fcntl. This library is built without those
-// definitions, so that each is caught under its own name.
 // True, with errno set, for the first call that would empty a file when
 // FAIL_FILE_TRUNCATE is set.
 bool failsTruncate(bool emptying) {
@@ -98,6 +94,10 @@ extern "C" int close(int descriptor) {
     return result;
 }
 
+// A game built with 64-bit file offsets calls ftruncate64 instead of
+// ftruncate, and fcntl64, or __fcntl_time64 on 32-bit CPUs with a 64-bit
+// time_t, instead of fcntl. This library is built without those
+// definitions, so that each is caught under its own name.
 extern "C" int ftruncate(int descriptor, off_t length) {
     static const auto realFtruncate = next<int(int, off_t)>("ftruncate");
     return failsTruncate(length == 0) ? -1 : realFtruncate(descriptor, length);

@@ -41,7 +41,7 @@ struct GameSetup {
     // The second the game's frozen clock shows.
     std::time_t frozenAt = frozenSecond;
     // Settings of the tests' failure library, preloaded when there are any:
-    // FAIL_FILE_WRITE, FAIL_FILE_CLOSE or FAIL_FILE_TRUNCATE (see
+    // FAIL_FILE_WRITE, FAIL_FILE_CLOSE, FAIL_FILE_TRUNCATE or FAIL_FILE_LOCK (see
     // support/fail_once.cpp).
     std::map<std::string, std::string> fileFailure;
     // Runs in the child just before the game starts, once its standard
