@@ -28,14 +28,15 @@ enum class FileClaim { thisGame, standardInput, standardOutput, standardError, a
 // Checks, in this order, whether the file is the game's standard input,
 // output or error, and says so when it is; then, whichever it is, takes the
 // hold that keeps a second game off it, and tells anotherGame when a second
-// game has it already and the file is none of the three. The hold is an
-// advisory lock that only these games honour, so other programs still read
-// and write the file. It lasts until closeFile(descriptor) or the end of
-// the game: on Windows it belongs to this descriptor, and on POSIX to the
-// process, which closing any descriptor of the file would end, so the game
-// closes no other one. A file that cannot be locked (a FIFO, a device, a
-// file system without locks) is the game's without a hold.
-FileClaim claimFile(int descriptor);
+// game has it already and the file is none of the three. `held` tells
+// whether the game now holds the file. The hold is an advisory lock that
+// only these games honour, so other programs still read and write the file.
+// It lasts until closeFile(descriptor) or the end of the game: on Windows it
+// belongs to this descriptor, and on POSIX to the process, which closing any
+// descriptor of the file would end, so the game closes no other one. A file
+// that cannot be locked (a FIFO, a device, a file system without locks) is
+// the game's without a hold.
+FileClaim claimFile(int descriptor, bool& held);
 
 // Cuts the file to its first `length` bytes; does nothing to a file that has
 // no length of its own, such as a pipe or a device. False with errno set.

@@ -61,7 +61,8 @@ const char fileLineEnd[] = "\n";
 
 int openFileForWriting(const char* name) { return open(name, O_WRONLY | O_CREAT, 0666); }
 
-FileClaim claimFile(int descriptor) {
+FileClaim claimFile(int descriptor, bool& held) {
+    held = false;
     struct stat file;
     if (fstat(descriptor, &file) != 0) {
         return FileClaim::thisGame;
@@ -82,9 +83,9 @@ FileClaim claimFile(int descriptor) {
     struct flock hold = {};
     hold.l_type = F_WRLCK;
     hold.l_whence = SEEK_SET;  // from the start, and a length of 0: the whole file
+    held = fcntl(descriptor, F_SETLK, &hold) == 0;
     // Anything but a lock that is taken means the system cannot lock here.
-    const bool heldElsewhere =
-        fcntl(descriptor, F_SETLK, &hold) != 0 && (errno == EACCES || errno == EAGAIN);
+    const bool heldElsewhere = !held && (errno == EACCES || errno == EAGAIN);
     return claim == FileClaim::thisGame && heldElsewhere ? FileClaim::anotherGame : claim;
 }
 

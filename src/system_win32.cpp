@@ -58,7 +58,8 @@ int openFileForWriting(const char* name) {
     return descriptor;
 }
 
-FileClaim claimFile(int descriptor) {
+FileClaim claimFile(int descriptor, bool& held) {
+    held = false;
     FileClaim claim = FileClaim::thisGame;
     BY_HANDLE_FILE_INFORMATION file;
     if (identify(descriptor, file)) {
@@ -81,9 +82,9 @@ FileClaim claimFile(int descriptor) {
     // Anything but a lock that is taken means the system cannot lock here.
     // Wine fails to lock a local file only where another lock is, so no test
     // there could tell this check from taking every failure as another game.
-    const bool heldElsewhere =
-        !LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) &&
-        GetLastError() == ERROR_LOCK_VIOLATION;
+    held =
+        LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+    const bool heldElsewhere = !held && GetLastError() == ERROR_LOCK_VIOLATION;
     return claim == FileClaim::thisGame && heldElsewhere ? FileClaim::anotherGame : claim;
 }
 

@@ -38,6 +38,8 @@ void leaveFile(const std::string& reason) {
 // unwritten, until the game ends: the file is one of the game's standard
 // streams, which it reads or writes up to its last read, and the hold that
 // goes with this descriptor keeps a second game from emptying it meanwhile.
+// Only a held file is kept: the game's own write end of a FIFO or a pipe
+// that is its standard input would keep that input from ever ending.
 void keepFileHeld(const std::string& reason) {
     tell(reason);
     descriptor = -1;
@@ -100,14 +102,14 @@ void openTranscript() {
         tell(std::strerror(errno));
         return;
     }
-    const FileClaim claim = claimFile(descriptor);
-    const char* reason = reasonToLeave(claim);
-    if (claim == FileClaim::anotherGame) {
-        leaveFile(reason);
-        return;
-    }
+    bool held = false;
+    const char* reason = reasonToLeave(claimFile(descriptor, held));
     if (reason != nullptr) {
-        keepFileHeld(reason);
+        if (held) {
+            keepFileHeld(reason);
+        } else {
+            leaveFile(reason);
+        }
         return;
     }
     // A file that cannot be emptied keeps what it held: none of it is this

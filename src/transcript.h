@@ -7,8 +7,9 @@
 // line and closed, and every later write does nothing. The file is never
 // the game's own standard input, output or error, nor the record of another
 // game still running in the same folder: the game leaves such a file as it
-// is, and tells so. A file that is one of the game's standard streams stays
-// held until the game ends, so that a second game leaves it alone too.
+// is, and tells so. A regular file that is one of the game's standard
+// streams stays held until the game ends, so that a second game leaves it
+// alone too; a FIFO, a pipe or a device is let go at once.
 #ifndef RPS_TRANSCRIPT_H
 #define RPS_TRANSCRIPT_H
 
@@ -20,8 +21,8 @@ extern std::ostream transcript;
 
 // Creates the file, or empties it once it is sure the file is its own, and
 // writes the header, a line at a time. From here until closeTranscript() the
-// game holds the file against a second game; a file that is one of its
-// standard streams, until the game ends.
+// game holds the file against a second game; a regular file that is one of
+// its standard streams, until the game ends.
 void openTranscript();
 
 // The first half of a match record. It stays in the stream until the outcome

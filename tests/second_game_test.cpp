@@ -119,6 +119,17 @@ GameResult playWithStreamOnTheFile(const TempDir& folder, int stream,
     return result;
 }
 
+// Plays a game in `folder` whose standard input is the transcript's file,
+// its console stalled on a pipe at the third match of `console`, which is
+// what the game prints; calls `second` while it is stalled.
+GameResult playReadingTheFile(const TempDir& folder, const std::string& console,
+                              const std::function<void()>& second) {
+    GameSetup setup;
+    setup.inChild = [] { openAs(STDIN_FILENO, "RPS_transcript.txt", O_RDONLY); };
+    return runStalledGame(
+        folder.path(), "", console.find("Match # 3\n"), [&](pid_t) { second(); }, setup);
+}
+
 // A first game whose standard input, output or error is the file holds it
 // until its very end, as it uses that stream up to its last read: a second
 // game neither empties it nor writes its record there.
@@ -134,6 +145,7 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
     }
     const std::string firstConsole = playInFreshFolder(firstInput).result.out;
     const std::string spacedConsole = playInFreshFolder(spacedLetters).result.out;
+    const std::string endedEarlyConsole = playInFreshFolder("p\n").result.out;
     const PlayedGame alone = playInFreshFolder(moves);
     const std::string isOutput = "rps: cannot write RPS_transcript.txt: it is standard output\n";
 
@@ -162,14 +174,17 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
          "", firstConsole, "rps: cannot write RPS_transcript.txt: it is standard error\n"},
         {"rps < RPS_transcript.txt, a long file of letters", spacedLetters,
          [&](const TempDir& folder, const std::function<void()>& second) {
-             GameSetup setup;
-             setup.inChild = [] { openAs(STDIN_FILENO, "RPS_transcript.txt", O_RDONLY); };
-             const std::size_t room = spacedConsole.find("Match # 3\n");
-             return runStalledGame(
-                 folder.path(), "", room, [&](pid_t) { second(); }, setup);
+             return playReadingTheFile(folder, spacedConsole, second);
          },
          "rps: cannot write RPS_transcript.txt: it is standard input\n", spacedConsole,
          spacedLetters},
+        // Stalled after its input has ended: the game still holds the file,
+        // as it never closes its input, which would end the lock.
+        {"rps < RPS_transcript.txt, an input that ends early", "p\n",
+         [&](const TempDir& folder, const std::function<void()>& second) {
+             return playReadingTheFile(folder, endedEarlyConsole, second);
+         },
+         "rps: cannot write RPS_transcript.txt: it is standard input\n", endedEarlyConsole, "p\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,12 +285,8 @@ TEST(SecondGame, IsHeldOffByAnyOtherLockOnTheFile) {
     TempDir folder;
     const std::string old = transcriptHeader + "1, 1, 0\n";
     writeFile(folder.file(transcriptName), old);
-    const int reader = open(folder.file(transcriptName).c_str(), O_RDONLY | O_CLOEXEC);
+    const int reader = lockForReading(folder.file(transcriptName));
     ASSERT_GE(reader, 0);
-    struct flock readLock = {};
-    readLock.l_type = F_RDLCK;
-    readLock.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(reader, F_SETLK, &readLock), 0);
 
     const GameResult game = runGame(folder.path(), moves);
     close(reader);

@@ -114,12 +114,18 @@ TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
 }
 
 // Where files cannot be locked, as on a network file system without a lock
-// service, the game writes its record as it would with the lock.
+// service, the game writes its record as it would with the lock. A lock of
+// the test's own is on the file, so a game whose lock was refused for that
+// instead, and not as the system cannot lock, would leave the file alone.
 TEST_F(TranscriptFile, IsWrittenWhereFilesCannotBeLocked) {
+    writeFile(transcriptPath(), "an old record\n");
+    const int reader = lockForReading(transcriptPath());
+    ASSERT_GE(reader, 0);
     GameSetup setup;
     setup.fileFailure = {{"FAIL_FILE_LOCK", "1"}};
 
     const GameResult result = runGame(folder.path(), "rock paper scissor\n", setup);
+    close(reader);
 
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");

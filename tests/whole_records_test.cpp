@@ -295,6 +295,81 @@ TEST(WholeRecords, SameInodeNumberOnAnotherFileSystemIsAnotherFile) {
     EXPECT_EQ(result.out, normal.result.out);
 }
 
+// A FIFO or a pipe that is one of the game's own streams is no record: the
+// game leaves it to that stream, tells so, and keeps no end of it open, as
+// its own write end of its input would keep that input from ever ending.
+// Each input holds its letters and has no writer left.
+TEST(WholeRecords, FifoOrPipeOnAStreamIsLeftToThatStream) {
+    const std::string letters = "r\np\n";
+    const PlayedGame normal = playInFreshFolder(letters);
+    ASSERT_EQ(normal.result.exitStatus, 0);
+    const struct {
+        const char* name;
+        std::function<void(const TempDir& folder)> prepare;
+        std::function<void()> inChild;
+        std::string err;
+        std::string out;     // on the pipe the test gives as standard output
+        std::string inFifo;  // what a reader of the FIFO got
+    } cases[] = {
+        {"rps < RPS_transcript.txt, a FIFO",
+         [](const TempDir& folder) {
+             ASSERT_EQ(mkfifo(folder.file(transcriptName).c_str(), 0600), 0);
+         },
+         [&letters] {
+             // A writer of the game's own, gone once the letters are in.
+             const int writer = open(transcriptName.c_str(), O_RDWR);
+             if (writer < 0 || write(writer, letters.data(), letters.size()) < 0) _exit(126);
+             openAs(STDIN_FILENO, transcriptName.c_str(), O_RDONLY);
+             close(writer);
+         },
+         "rps: cannot write RPS_transcript.txt: it is standard input\n", normal.result.out, ""},
+        {"ln -s /dev/stdin RPS_transcript.txt; printf 'r\\np\\n' | rps",
+         [](const TempDir& folder) {
+             ASSERT_EQ(symlink("/dev/stdin", folder.file(transcriptName).c_str()), 0);
+         },
+         [&letters] {
+             int ends[2];
+             if (pipe(ends) != 0 || write(ends[1], letters.data(), letters.size()) < 0 ||
+                 dup2(ends[0], STDIN_FILENO) < 0) {
+                 _exit(126);
+             }
+             close(ends[0]);
+             close(ends[1]);
+         },
+         "rps: cannot write RPS_transcript.txt: it is standard input\n", normal.result.out, ""},
+        {"rps > RPS_transcript.txt, a FIFO that the test reads",
+         [](const TempDir& folder) {
+             ASSERT_EQ(mkfifo(folder.file(transcriptName).c_str(), 0600), 0);
+         },
+         [] { openAs(STDOUT_FILENO, transcriptName.c_str(), O_WRONLY); },
+         "rps: cannot write RPS_transcript.txt: it is standard output\n", "", normal.result.out},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        c.prepare(folder);
+        // Opened before the game, so that neither waits for the other; the
+        // whole console fits in the FIFO.
+        const int reader = open(folder.file(transcriptName).c_str(),
+                                O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        GameSetup setup;
+        setup.inChild = c.inChild;
+
+        const GameResult result = runGame(folder.path(), letters, setup);
+
+        std::string inFifo;
+        char buffer[4096];
+        for (ssize_t n; reader >= 0 && (n = read(reader, buffer, sizeof buffer)) > 0;) {
+            inFifo.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (reader >= 0) close(reader);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(inFifo, c.inFifo);
+    }
+}
+
 // A FIFO in the transcript's place holds the game at its start until a
 // reader opens it; a reader that quits ends the game by SIGPIPE, as a
 // reader of standard output that quits does.

@@ -219,6 +219,18 @@ void openAs(int target, const char* path, int flags) {
     close(opened);
 }
 
+int lockForReading(const std::string& path) {
+    const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock readLock = {};
+    readLock.l_type = F_RDLCK;
+    readLock.l_whence = SEEK_SET;
+    if (reader >= 0 && fcntl(reader, F_SETLK, &readLock) != 0) {
+        close(reader);
+        return -1;
+    }
+    return reader;
+}
+
 void mountPrivateTmpfs(std::initializer_list<const char*> paths) {
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {

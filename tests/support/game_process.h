@@ -53,6 +53,11 @@ struct GameSetup {
 // with mode 0644 when they say so), on descriptor `target`.
 void openAs(int target, const char* path, int flags);
 
+// Opens `path` for reading and takes a POSIX read lock on the whole file,
+// as another program may: the descriptor, which holds the lock until it is
+// closed, or -1 when either fails.
+int lockForReading(const std::string& path);
+
 // The exit status of a child that could not set up what its test needs,
 // such as the mounts below without root: the test is then skipped.
 const int cannotSetUp = 125;
