@@ -9,6 +9,10 @@ set(CMAKE_SYSTEM_PROCESSOR ${RPS_MACOS_CPU})
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RPS_MACOS_CPU)
 
 set(CMAKE_CXX_COMPILER ${CMAKE_CURRENT_LIST_DIR}/macos/${RPS_MACOS_CPU}-macos-c++)
+# Zig's own archiver too: its Mach-O linker rejects the archives of GNU ar,
+# which CMake would take where no llvm-ar is installed.
+set(CMAKE_AR ${CMAKE_CURRENT_LIST_DIR}/macos/ar)
+set(CMAKE_RANLIB ${CMAKE_CURRENT_LIST_DIR}/macos/ranlib)
 # Both CPUs are 64-bit. CMake cannot probe it here: its probe passes -Wl,-v,
 # which Zig's linker refuses.
 set(CMAKE_SIZEOF_VOID_P 8)
