@@ -29,3 +29,16 @@ add_test(NAME Windows.PlaysUnderWine
 add_test(NAME Windows.NeedsNoMinGWLibrary
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
 set_tests_properties(Windows.PlaysUnderWine PROPERTIES TIMEOUT 300)
+
+# Wine runs in the prefix that WINEPREFIX names when the build is
+# configured, and otherwise in one of the build's own, which leaves ~/.wine
+# alone. One test sets it up before the others, with a wineserver that
+# holds none of CTest's pipes open.
+add_test(NAME Windows.WinePrefix
+  COMMAND sh -c "\"$1\" wineboot --init </dev/null >/dev/null 2>&1" sh ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(Windows.WinePrefix PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(Windows.UnitTests Windows.PlaysUnderWine PROPERTIES FIXTURES_REQUIRED wine)
+if(NOT DEFINED ENV{WINEPREFIX})
+  set_tests_properties(Windows.WinePrefix Windows.UnitTests Windows.PlaysUnderWine
+    PROPERTIES ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine)
+endif()

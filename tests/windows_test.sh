@@ -10,6 +10,7 @@ set -euo pipefail
 emulator=$1
 game=$(realpath "$2")
 launcher=$(realpath "$3")
+wineserver=$(dirname "$emulator")/wineserver64
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -153,8 +154,9 @@ playsWell() {
 }
 
 # Starts Wine once, so that a new prefix is set up before any game's
-# standard error is looked at.
-"$emulator" "$game" </dev/null >/dev/null 2>&1 || true
+# standard error is looked at; in a folder of the test's own, which keeps
+# the game's transcript.
+(cd "$work" && "$emulator" "$game" </dev/null >/dev/null 2>&1) || true
 
 moves=$(awk 'BEGIN { for (i = 0; i < 100; i++) print substr("rps", i % 3 + 1, 1); print "q" }')
 printf '%s' "$moves" >"$work/moves"
@@ -372,7 +374,7 @@ cmp -s <(expected console "$typed" "$(computerOfConsole "$work/first-out")") \
 # whole CR LF lines. The wineserver is kept alive, so that it never runs
 # under the limit itself; standard output is a pipe, which has no limit.
 case="a file size limit in the records"
-"$(dirname "$emulator")/wineserver64" -p5 <&- >&- 2>&- || true
+"$wineserver" -p5 <&- >&- 2>&- || true
 newGame "$moves" nothing
 (cd "$folder" && trap '' XFSZ && ulimit -f 1 &&
   exec "$emulator" "$launcher" "<Z:$work/input" - ">Z:$work/err" "Z:$game") |
@@ -389,6 +391,83 @@ expected transcript "$typed" "$computer" |
   awk '{ length_ += length($0) + 1 } length_ > 1024 { exit } { print }' >"$work/whole-lines"
 cmp -s "$work/whole-lines" "$folder/RPS_transcript.txt" ||
   fail "the file is not the transcript's whole lines within the limit"
+
+# A first game that has given its record up holds nothing from then on: a
+# second game started while the first still plays records as any game does.
+# The folder is set up by `prepare`. The first, started by the launcher
+# with `limit` set ("ulimit -f 1" or true) and SIGXFSZ ignored, reads its
+# letters from a FIFO and has played `played` of them when the second
+# starts. `startServer` starts the wineserver that serves both, outside the
+# limit; the first's console goes through a FIFO, which has no limit, and
+# its message must match `told`. The launcher opens no file, as the server
+# empties each file that it opens for writing.
+secondGameAfterGiveUp() {
+  case=$1
+  local prepare=$2 played=$3 limit=$4 startServer=$5 told=$6
+  "$startServer" -p5 <&- >&- 2>&- || true
+  newGame "$moves" "$prepare"
+  rm -f "$work/first-input" "$work/first-out" "$work/first-err" "$work/first-console"
+  mkfifo "$work/first-input" "$work/first-console"
+  cat "$work/first-console" >"$work/first-out" &
+  (cd "$folder" && trap '' XFSZ && $limit &&
+    exec "$emulator" "$launcher" - - - "Z:$game" \
+      <"$work/first-input" >"$work/first-console" 2>"$work/first-err") &
+  local first=$!
+  exec 3>"$work/first-input"
+  head -n "$played" "$work/moves" >&3
+  for _ in $(seq 300); do
+    grep -q "^Match # $((played + 1))"$'\r$' "$work/first-out" 2>/dev/null && break
+    sleep 0.1
+  done
+  launchInFolder "<Z:$work/input" ">Z:$work/out" ">Z:$work/err"
+  test "$status" -eq 0 || fail "second game's exit status $status"
+  test ! -s "$work/err" || fail "second game's standard error: $(cat "$work/err")"
+  cmp -s <(expected transcript "$typed" "$(computerOfTranscript "$folder/RPS_transcript.txt")") \
+    "$folder/RPS_transcript.txt" || fail "the second game's transcript differs"
+  tail -n +"$((played + 1))" "$work/moves" >&3
+  exec 3>&-
+  firstStatus=0
+  wait "$first" || firstStatus=$?
+  wait
+  test "$firstStatus" -eq 1 || fail "first game's exit status $firstStatus"
+  cmp -s <(expected console "$typed" "$(computerOfConsole "$work/first-out")") \
+    "$work/first-out" || fail "the first game's console differs"
+  test "$(wc -l <"$work/first-err")" -eq 1 && grep -q "$told" "$work/first-err" ||
+    fail "first game's standard error: $(cat "$work/first-err")"
+}
+
+# The first game's write fails at a file size limit of 1024 bytes, some 70
+# records in, and it cuts the file back and closes it: the second starts in
+# its match 91.
+startWineserver() { "$wineserver" "$@"; }
+secondGameAfterGiveUp "a second game after the first's write failed" nothing 90 "ulimit -f 1" \
+  startWineserver $'^rps: cannot write RPS_transcript.txt: [^\r]*\r$'
+
+# The first game cannot empty the old file, which Wine's server does for
+# it: that server alone has the tests' failure library, built here as the
+# Linux tests build it, which fails its first emptying of a file. It serves
+# a Wine prefix of its own, set up for this case by a server without it.
+case="a second game after the first could not empty the old file"
+if c++ -shared -fPIC -o "$work/fail_once.so" "$(dirname "$0")/support/fail_once.cpp" -ldl \
+  2>"$work/build-err"; then
+  startFailingServer() {
+    FAIL_FILE_TRUNCATE=1 LD_PRELOAD="$work/fail_once.so" "$wineserver" "$@"
+  }
+  (
+    failures=0
+    export WINEPREFIX="$work/failing-prefix"
+    mkdir "$WINEPREFIX"
+    "$wineserver" -p5 <&- >&- 2>&-
+    "$emulator" wineboot --init </dev/null >/dev/null 2>&1
+    "$wineserver" -k && "$wineserver" -w
+    secondGameAfterGiveUp "$case" oldTranscript 40 true startFailingServer \
+      $'^rps: cannot write RPS_transcript.txt: [^\r]*\r$'
+    "$wineserver" -k || true
+    exit "$failures"
+  ) || failures=$((failures + 1))
+else
+  echo "SKIP: $case: the failure library does not build here: $(cat "$work/build-err")"
+fi
 
 if [ "$failures" -gt 0 ]; then
   exit 1
