@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -66,29 +67,28 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
         const char* name;
         const GameResult& normal;  // the same game, played without failure
         std::function<void()> inChild;
-        const char* message;
+        std::string message;
         bool consoleReachesTest;
         std::size_t records;  // the records left in the file
     } cases[] = {
         {"standard output on a full device", withMoves,
          [] { openAs(STDOUT_FILENO, "/dev/full", O_WRONLY); },
-         "rps: cannot write standard output: No space left on device\n", false, 100},
+         toldFailure("write standard output", ENOSPC), false, 100},
         {"standard output a pipe nobody reads, SIGPIPE ignored", withMoves,
          [] {
              signal(SIGPIPE, SIG_IGN);
              outputToAbandonedPipe();
          },
-         "rps: cannot write standard output: Broken pipe\n", false, 100},
+         toldFailure("write standard output", EPIPE), false, 100},
         {"standard input a folder", withoutInput,
          [] { openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY); },
-         "rps: cannot read standard input: Is a directory\n", true, 100},
+         toldFailure("read standard input", EISDIR), true, 100},
         {"standard output full and standard input a folder: told in turn", withoutInput,
          [] {
              openAs(STDOUT_FILENO, "/dev/full", O_WRONLY);
              openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY);
          },
-         "rps: cannot write standard output: No space left on device\n"
-         "rps: cannot read standard input: Is a directory\n",
+         toldFailure("write standard output", ENOSPC) + toldFailure("read standard input", EISDIR),
          false, 100},
         {"file size limit inside a record, SIGXFSZ ignored", withMoves,
          [limit] {
@@ -96,7 +96,7 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
              const rlimit fileSize = {limit, limit};
              setrlimit(RLIMIT_FSIZE, &fileSize);
          },
-         "rps: cannot write RPS_transcript.txt: File too large\n", true, 3},
+         toldFailure("write RPS_transcript.txt", EFBIG), true, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,14 +126,14 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
     const struct {
         const char* name;
         std::function<void()> inChild;
-        const char* message;
+        std::string message;
         bool consoleReachesTest;
         const std::string& userActions;
     } cases[] = {
         {"standard output closed", [] { close(STDOUT_FILENO); },
-         "rps: cannot write standard output: Bad file descriptor\n", false, movesActions},
+         toldFailure("write standard output", EBADF), false, movesActions},
         {"standard input closed", [] { close(STDIN_FILENO); },
-         "rps: cannot read standard input: Bad file descriptor\n", true, allRock},
+         toldFailure("read standard input", EBADF), true, allRock},
         {"standard error closed, standard input a folder",
          [] {
              close(STDERR_FILENO);
@@ -146,8 +146,7 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
              close(STDIN_FILENO);
              close(STDOUT_FILENO);
          },
-         "rps: cannot write standard output: Bad file descriptor\n"
-         "rps: cannot read standard input: Bad file descriptor\n",
+         toldFailure("write standard output", EBADF) + toldFailure("read standard input", EBADF),
          false, allRock},
         {"rps <&- 2>&- > /dev/null",
          [] {
@@ -162,13 +161,13 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
              hideNullDevice();
              close(STDOUT_FILENO);
          },
-         "rps: cannot write standard output: Bad file descriptor\n", false, movesActions},
+         toldFailure("write standard output", EBADF), false, movesActions},
         {"standard input closed, no null device",
          [] {
              hideNullDevice();
              close(STDIN_FILENO);
          },
-         "rps: cannot read standard input: Bad file descriptor\n", true, allRock},
+         toldFailure("read standard input", EBADF), true, allRock},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,9 +311,9 @@ TEST(Failure, MessageIsWrittenWhole) {
         std::string message;
     } cases[] = {
         {"the transcript a folder", [] { mkdir("RPS_transcript.txt", 0755); }, "",
-         "rps: cannot write RPS_transcript.txt: Is a directory\n"},
+         toldFailure("write RPS_transcript.txt", EISDIR)},
         {"standard input a folder", [] { openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY); },
-         firstPrompt, "rps: cannot read standard input: Is a directory\n"},
+         firstPrompt, toldFailure("read standard input", EISDIR)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

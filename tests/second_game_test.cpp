@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -251,13 +252,13 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
          [](const TempDir& folder) {
              return firstInMatch41(folder, {{"FAIL_FILE_WRITE", "10"}});
          },
-         true, "rps: cannot write RPS_transcript.txt: No space left on device\n"},
+         true, toldFailure("write RPS_transcript.txt", ENOSPC)},
         {"the first could not empty the old file",
          [](const TempDir& folder) {
              writeFile(folder.file(transcriptName), transcriptHeader + "1, 1, 0\n");
              return firstInMatch41(folder, {{"FAIL_FILE_TRUNCATE", "1"}});
          },
-         true, "rps: cannot write RPS_transcript.txt: Input/output error\n"},
+         true, toldFailure("write RPS_transcript.txt", EIO)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

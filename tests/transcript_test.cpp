@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "console.h"
@@ -108,7 +109,7 @@ TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
     session.send(letters);
 
     ASSERT_TRUE(session.readUntil(lastSummaryLine));
-    EXPECT_EQ(session.errorOutput(), "rps: cannot write RPS_transcript.txt: Input/output error\n");
+    EXPECT_EQ(session.errorOutput(), toldFailure("write RPS_transcript.txt", EIO));
     session.send("q\n");
     EXPECT_EQ(session.wait(), 1);
 }
@@ -189,14 +190,14 @@ TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
     const struct {
         const char* name;
         bool (*block)(const std::string& path);
-        const char* message;
+        std::string message;
     } cases[] = {
         {"a folder in the way",
          [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; },
-         "rps: cannot write RPS_transcript.txt: Is a directory\n"},
+         toldFailure("write RPS_transcript.txt", EISDIR)},
         {"a full disk",
          [](const std::string& path) { return symlink("/dev/full", path.c_str()) == 0; },
-         "rps: cannot write RPS_transcript.txt: No space left on device\n"},
+         toldFailure("write RPS_transcript.txt", ENOSPC)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

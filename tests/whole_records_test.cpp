@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -83,7 +84,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
     // appends to the same file.
     std::string farMoreR;
     for (int line = 0; line < 50000; ++line) farMoreR += "r\n";
-    const std::string fileTooLarge = "rps: cannot write RPS_transcript.txt: File too large\n";
+    const std::string fileTooLarge = toldFailure("write RPS_transcript.txt", EFBIG);
     const std::string isInput = "rps: cannot write RPS_transcript.txt: it is standard input\n";
     const std::string isOutput = "rps: cannot write RPS_transcript.txt: it is standard output\n";
     const std::string isError = "rps: cannot write RPS_transcript.txt: it is standard error\n";
@@ -114,7 +115,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
              openAs(STDOUT_FILENO, "out.txt", O_WRONLY | O_CREAT | O_TRUNC);
          },
          {},
-         "rps: cannot write standard output: File too large\n",
+         toldFailure("write standard output", EFBIG),
          "",
          {{transcriptName, game}, {"out.txt", withMoves.result.out.substr(0, 4096)}}},
         {"a size limit inside the header",
@@ -130,7 +131,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
          {},
          nullptr,
          {{"FAIL_FILE_WRITE", "10"}},
-         "rps: cannot write RPS_transcript.txt: No space left on device\n",
+         toldFailure("write RPS_transcript.txt", ENOSPC),
          withMoves.result.out,
          {{transcriptName, game.substr(0, lengthOfLines(game, 9))}}},
         {"closing the file fails",
@@ -138,7 +139,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
          {},
          nullptr,
          {{"FAIL_FILE_CLOSE", "1"}},
-         "rps: cannot write RPS_transcript.txt: Input/output error\n",
+         toldFailure("write RPS_transcript.txt", EIO),
          withMoves.result.out,
          {{transcriptName, game}}},
         {"rps > RPS_transcript.txt",
@@ -197,14 +198,13 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
          {},
          "",
          "",
-         {{transcriptName,
-           isError + "rps: cannot write standard output: No space left on device\n"}}},
+         {{transcriptName, isError + toldFailure("write standard output", ENOSPC)}}},
         {"the old transcript cannot be emptied: it is kept as it was",
          moves,
          {{transcriptName, game}},
          nullptr,
          {{"FAIL_FILE_TRUNCATE", "1"}},
-         "rps: cannot write RPS_transcript.txt: Input/output error\n",
+         toldFailure("write RPS_transcript.txt", EIO),
          withMoves.result.out,
          {{transcriptName, game}}},
     };
@@ -251,7 +251,7 @@ TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
 
     ASSERT_TRUE(stalled);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "rps: cannot write RPS_transcript.txt: No space left on device\n");
+    EXPECT_EQ(result.err, toldFailure("write RPS_transcript.txt", ENOSPC));
     EXPECT_EQ(result.out, normal.result.out);
     const Files expected = {
         {"game1.txt", normal.transcript.substr(0, lengthOfLines(normal.transcript, 9))},

@@ -14,20 +14,28 @@
 //                         service
 // Descriptors 0 to 2 are the game's console; the only other file the game
 // writes is its transcript.
-#include <dlfcn.h>
+//
+// A static game cannot be preloaded: its tests link this file into a test
+// twin of the game instead, with RPS_LINKED_SHIMS defined. Its definitions
+// then come before the C library's, which the static link leaves out, and
+// each reaches the system through the system call beneath it.
 #include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 
-namespace {
+#ifdef RPS_LINKED_SHIMS
+#include <sys/syscall.h>
 
-template <typename Function>
-Function* next(const char* name) {
-    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
+#include <string>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
 
 long setting(const char* name) {
     const char* value = std::getenv(name);
@@ -52,24 +60,72 @@ bool failsTruncate(bool emptying) {
     return false;
 }
 
+#ifdef RPS_LINKED_SHIMS
+ssize_t realWrite(int descriptor, const void* data, size_t size) {
+    return syscall(SYS_write, descriptor, data, size);
+}
+
+int realClose(int descriptor) { return static_cast<int>(syscall(SYS_close, descriptor)); }
+
+// Through the file's name in /proc, which spares the split of a 64-bit
+// length over the registers of a 32-bit CPU.
+int realFtruncate(int descriptor, off_t length) {
+    return truncate(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), length);
+}
+
+int realFcntl(int descriptor, int command, void* argument) {
+#ifdef SYS_fcntl64
+    return static_cast<int>(syscall(SYS_fcntl64, descriptor, command, argument));
+#else
+    return static_cast<int>(syscall(SYS_fcntl, descriptor, command, argument));
+#endif
+}
+#else
+template <typename Function>
+Function* next(const char* name) {
+    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+ssize_t realWrite(int descriptor, const void* data, size_t size) {
+    static const auto real = next<ssize_t(int, const void*, size_t)>("write");
+    return real(descriptor, data, size);
+}
+
+int realClose(int descriptor) {
+    static const auto real = next<int(int)>("close");
+    return real(descriptor);
+}
+
+int realFtruncate(int descriptor, off_t length) {
+    static const auto real = next<int(int, off_t)>("ftruncate");
+    return real(descriptor, length);
+}
+#endif
+
 // A command takes one argument or none, an int or a pointer. Each is passed
 // in a register or a stack slot of a pointer's width on the CPUs the tests
 // run on, so it passes on as a pointer, and one read where none was given
 // yields an unused value.
-int failingFcntl(const char* name, int descriptor, int command, void* argument) {
+template <typename Real>
+int failingFcntl(Real real, int descriptor, int command, void* argument) {
     static const bool failing = setting("FAIL_FILE_LOCK") != 0;
-    // A game with 64-bit file offsets on a 32-bit CPU asks for F_SETLK64.
-    if (failing && (command == F_SETLK || command == F_SETLK64)) {
+    // A glibc game with 64-bit file offsets on a 32-bit CPU asks for
+    // F_SETLK64; musl has one command for every width.
+#ifdef F_SETLK64
+    const bool setsLock = command == F_SETLK || command == F_SETLK64;
+#else
+    const bool setsLock = command == F_SETLK;
+#endif
+    if (failing && setsLock) {
         errno = ENOLCK;
         return -1;
     }
-    return next<int(int, int, ...)>(name)(descriptor, command, argument);
+    return real(descriptor, command, argument);
 }
 
 }  // namespace
 
 extern "C" ssize_t write(int descriptor, const void* data, size_t size) {
-    static const auto realWrite = next<ssize_t(int, const void*, size_t)>("write");
     static const long failing = setting("FAIL_FILE_WRITE");
     static long count = 0;
     if (isTranscript(descriptor)) {
@@ -83,7 +139,6 @@ extern "C" ssize_t write(int descriptor, const void* data, size_t size) {
 }
 
 extern "C" int close(int descriptor) {
-    static const auto realClose = next<int(int)>("close");
     static const bool failing = setting("FAIL_FILE_CLOSE") != 0;
     const int result = realClose(descriptor);
     if (result == 0 && failing && isTranscript(descriptor) && written[descriptor]) {
@@ -94,30 +149,33 @@ extern "C" int close(int descriptor) {
     return result;
 }
 
-// A game built with 64-bit file offsets calls ftruncate64 instead of
+extern "C" int ftruncate(int descriptor, off_t length) {
+    return failsTruncate(length == 0) ? -1 : realFtruncate(descriptor, length);
+}
+
+// The names of fcntl take the same arguments and fail alike.
+#define RPS_FAILING_FCNTL(name, real)                             \
+    extern "C" int name(int descriptor, int command, ...) {       \
+        va_list arguments;                                        \
+        va_start(arguments, command);                             \
+        void* argument = va_arg(arguments, void*);                \
+        va_end(arguments);                                        \
+        return failingFcntl(real, descriptor, command, argument); \
+    }
+
+#ifdef RPS_LINKED_SHIMS
+RPS_FAILING_FCNTL(fcntl, realFcntl)
+#else
+// A glibc game built with 64-bit file offsets calls ftruncate64 instead of
 // ftruncate, and fcntl64, or __fcntl_time64 on 32-bit CPUs with a 64-bit
 // time_t, instead of fcntl. This library is built without those
 // definitions, so that each is caught under its own name.
-extern "C" int ftruncate(int descriptor, off_t length) {
-    static const auto realFtruncate = next<int(int, off_t)>("ftruncate");
-    return failsTruncate(length == 0) ? -1 : realFtruncate(descriptor, length);
-}
-
 extern "C" int ftruncate64(int descriptor, off64_t length) {
-    static const auto realFtruncate = next<int(int, off64_t)>("ftruncate64");
-    return failsTruncate(length == 0) ? -1 : realFtruncate(descriptor, length);
+    static const auto real = next<int(int, off64_t)>("ftruncate64");
+    return failsTruncate(length == 0) ? -1 : real(descriptor, length);
 }
 
-// The three names take the same arguments and fail alike.
-#define RPS_FAILING_FCNTL(name)                                    \
-    extern "C" int name(int descriptor, int command, ...) {        \
-        va_list arguments;                                         \
-        va_start(arguments, command);                              \
-        void* argument = va_arg(arguments, void*);                 \
-        va_end(arguments);                                         \
-        return failingFcntl(#name, descriptor, command, argument); \
-    }
-
-RPS_FAILING_FCNTL(fcntl)
-RPS_FAILING_FCNTL(fcntl64)
-RPS_FAILING_FCNTL(__fcntl_time64)
+RPS_FAILING_FCNTL(fcntl, next<int(int, int, ...)>("fcntl"))
+RPS_FAILING_FCNTL(fcntl64, next<int(int, int, ...)>("fcntl64"))
+RPS_FAILING_FCNTL(__fcntl_time64, next<int(int, int, ...)>("__fcntl_time64"))
+#endif

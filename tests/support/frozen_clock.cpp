@@ -7,6 +7,11 @@
 //
 // As the C library does, a 32-bit time() tells a second that does not fit
 // its time_t, past 2038-01-19 03:14:07 UTC, as -1 with EOVERFLOW.
+//
+// A static game cannot be preloaded: its tests link this file into a test
+// twin of the game instead, with RPS_LINKED_SHIMS defined. Its time() then
+// comes before the C library's, which the static link leaves out; musl's
+// header gives it the name that a game of its CPU calls.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +43,11 @@ Seconds frozenTime(Seconds* result) {
 
 }  // namespace
 
+#ifdef RPS_LINKED_SHIMS
+// As musl declares it, without glibc's noexcept.
+extern "C" std::time_t time(std::time_t* result) { return frozenTime(result); }
+#else
 extern "C" std::time_t time(std::time_t* result) noexcept { return frozenTime(result); }
 
 extern "C" std::int64_t __time64(std::int64_t* result) noexcept { return frozenTime(result); }
+#endif

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -36,14 +37,17 @@ Clock::time_point hangDeadline() { return Clock::now() + std::chrono::seconds(ha
     }
     setenv("TZ", "UTC", 1);
     setenv("FROZEN_CLOCK_SECOND", std::to_string(setup.frozenAt).c_str(), 1);
+    for (const auto& setting : setup.fileFailure) {
+        setenv(setting.first.c_str(), setting.second.c_str(), 1);
+    }
+#ifdef FROZEN_CLOCK_LIBRARY
+    // A static game's test twin has the shims linked in instead.
     std::string preload = FROZEN_CLOCK_LIBRARY;
     if (!setup.fileFailure.empty()) {
         preload += std::string(":") + FAIL_ONCE_LIBRARY;
-        for (const auto& setting : setup.fileFailure) {
-            setenv(setting.first.c_str(), setting.second.c_str(), 1);
-        }
     }
     setenv("LD_PRELOAD", preload.c_str(), 1);
+#endif
     if (setup.inChild) {
         setup.inChild();
     }
@@ -217,6 +221,10 @@ void openAs(int target, const char* path, int flags) {
         _exit(126);
     }
     close(opened);
+}
+
+std::string toldFailure(const std::string& whatFailed, int error) {
+    return "rps: cannot " + whatFailed + ": " + std::strerror(error) + "\n";
 }
 
 int lockForReading(const std::string& path) {

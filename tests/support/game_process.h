@@ -53,6 +53,11 @@ struct GameSetup {
 // with mode 0644 when they say so), on descriptor `target`.
 void openAs(int target, const char* path, int flags);
 
+// What the game tells on standard error when `whatFailed` ("write
+// standard output", "read standard input", "write RPS_transcript.txt")
+// fails with `error`, in the C library's own words.
+std::string toldFailure(const std::string& whatFailed, int error);
+
 // Opens `path` for reading and takes a POSIX read lock on the whole file,
 // as another program may: the descriptor, which holds the lock until it is
 // closed, or -1 when either fails.
