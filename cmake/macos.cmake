@@ -20,3 +20,6 @@ set(CMAKE_SIZEOF_VOID_P 8)
 # optimization. Optimizing from CMake's first probe on, which links a
 # program, lets the game's release build use that same libc++.
 set(CMAKE_CXX_FLAGS_INIT -O2)
+# Stripped, without the paths and times of its object files that the symbol
+# table keeps, it is the same file from every build of the same sources.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -s)
