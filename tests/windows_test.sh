@@ -128,6 +128,16 @@ launch() {
   launchInFolder "$@"
 }
 
+# Waits, for 30 s at most, until `file`, seen from the game's folder, holds
+# a line that matches `pattern`.
+waitForLine() {
+  local pattern=$1 file=$2
+  for _ in $(seq 300); do
+    (cd "$folder" && grep -q "$pattern" "$file" 2>/dev/null) && return
+    sleep 0.1
+  done
+}
+
 nothing() { :; }
 folderInTheWay() { mkdir RPS_transcript.txt; }
 oldTranscript() { cp "$work/old" RPS_transcript.txt; }
@@ -158,6 +168,8 @@ playsWell() {
 # the game's transcript.
 (cd "$work" && "$emulator" "$game" </dev/null >/dev/null 2>&1) || true
 
+# The message of a transcript that failed, for a reason Wine words as it likes.
+transcriptFailed=$'^rps: cannot write RPS_transcript.txt: [^\r]*\r$'
 moves=$(awk 'BEGIN { for (i = 0; i < 100; i++) print substr("rps", i % 3 + 1, 1); print "q" }')
 printf '%s' "$moves" >"$work/moves"
 playsWell "a scripted game, lines ending in LF" "$moves"$'\n'
@@ -286,10 +298,7 @@ secondGameHeldOff() {
     exec "$emulator" "$launcher" - "$firstOut" "$firstErr" "Z:$game" <"$work/first-input") &
   local first=$!
   exec 3>"$work/first-input"
-  for _ in $(seq 300); do
-    (cd "$folder" && grep -q 'Your action' "$shown" 2>/dev/null) && break
-    sleep 0.1
-  done
+  waitForLine 'Your action' "$shown"
   cp "$folder/RPS_transcript.txt" "$work/held"
   launchInFolder "<Z:$work/input" ">Z:$work/out" ">Z:$work/err"
   test "$status" -eq 1 || fail "second game's exit status $status"
@@ -381,8 +390,7 @@ newGame "$moves" nothing
   cat >"$work/out" || status=$?
 test "$status" -eq 1 || fail "exit status $status"
 # Wine gives the reason of a write beyond the limit as it sees fit.
-test "$(wc -l <"$work/err")" -eq 1 &&
-  grep -q $'^rps: cannot write RPS_transcript.txt: [^\r]*\r$' "$work/err" ||
+test "$(wc -l <"$work/err")" -eq 1 && grep -q "$transcriptFailed" "$work/err" ||
   fail "standard error: $(cat "$work/err")"
 computer=$(computerOfConsole "$work/out")
 cmp -s <(expected console "$typed" "$computer") "$work/out" || fail "console differs"
@@ -415,10 +423,7 @@ secondGameAfterGiveUp() {
   local first=$!
   exec 3>"$work/first-input"
   head -n "$played" "$work/moves" >&3
-  for _ in $(seq 300); do
-    grep -q "^Match # $((played + 1))"$'\r$' "$work/first-out" 2>/dev/null && break
-    sleep 0.1
-  done
+  waitForLine "^Match # $((played + 1))"$'\r$' "$work/first-out"
   launchInFolder "<Z:$work/input" ">Z:$work/out" ">Z:$work/err"
   test "$status" -eq 0 || fail "second game's exit status $status"
   test ! -s "$work/err" || fail "second game's standard error: $(cat "$work/err")"
@@ -441,7 +446,7 @@ secondGameAfterGiveUp() {
 # its match 91.
 startWineserver() { "$wineserver" "$@"; }
 secondGameAfterGiveUp "a second game after the first's write failed" nothing 90 "ulimit -f 1" \
-  startWineserver $'^rps: cannot write RPS_transcript.txt: [^\r]*\r$'
+  startWineserver "$transcriptFailed"
 
 # The first game cannot empty the old file, which Wine's server does for
 # it: that server alone has the tests' failure library, built here as the
@@ -461,7 +466,7 @@ if c++ -shared -fPIC -o "$work/fail_once.so" "$(dirname "$0")/support/fail_once.
     "$emulator" wineboot --init </dev/null >/dev/null 2>&1
     "$wineserver" -k && "$wineserver" -w
     secondGameAfterGiveUp "$case" oldTranscript 40 true startFailingServer \
-      $'^rps: cannot write RPS_transcript.txt: [^\r]*\r$'
+      "$transcriptFailed"
     "$wineserver" -k || true
     exit "$failures"
   ) || failures=$((failures + 1))
