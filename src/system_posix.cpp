@@ -10,39 +10,44 @@
 
 namespace {
 
-// The files on descriptors 0, 1 and 2 as the game started. A slot that was
-// closed then holds an end of a pipe, which is no file of the game's.
+// The files on descriptors 0, 1 and 2 once the game has started, for the
+// slots where `known` is set. A slot that was closed then holds an end of a
+// pipe of its own, which stands in for the closed stream: a transcript that
+// names that slot, as /dev/stdout does, opens the stand-in and is that stream.
 struct stat standardFiles[3];
-bool closed[3];
+bool known[3];
 
-void reserveStandardDescriptors() {
-    bool anyClosed = false;
-    for (int slot = 0; slot < 3; ++slot) {
-        closed[slot] = fstat(slot, &standardFiles[slot]) != 0 && errno == EBADF;
-        anyClosed = anyClosed || closed[slot];
-    }
+// Puts an end of a new pipe on the closed `slot`: the write end on standard
+// input and the read end on standard output and error, so that reading or
+// writing the slot keeps failing with EBADF, as it would have.
+void reserveClosedDescriptor(int slot) {
     int ends[2];
-    if (!anyClosed || pipe(ends) != 0) {
+    if (pipe(ends) != 0) {
         return;
     }
-    // pipe() takes the lowest free descriptors, which may be the closed slots
-    // themselves, so copies above 2 are put in place instead. The write end
-    // of a pipe cannot be read and its read end cannot be written: a closed
-    // slot keeps failing with EBADF, as it would have.
+    // pipe() takes the lowest free descriptors, which may be this closed
+    // slot or a later one; copies above 2 keep them free until their turn.
     const int readEnd = fcntl(ends[0], F_DUPFD, 3);
     const int writeEnd = fcntl(ends[1], F_DUPFD, 3);
-    for (const int end : ends) {
-        if (end > STDERR_FILENO) {
-            close(end);
-        }
+    close(ends[0]);
+    close(ends[1]);
+    dup2(slot == STDIN_FILENO ? writeEnd : readEnd, slot);
+    close(readEnd);
+    close(writeEnd);
+}
+
+void reserveStandardDescriptors() {
+    bool closed[3];
+    for (int slot = 0; slot < 3; ++slot) {
+        known[slot] = fstat(slot, &standardFiles[slot]) == 0;
+        closed[slot] = !known[slot] && errno == EBADF;
     }
     for (int slot = 0; slot < 3; ++slot) {
         if (closed[slot]) {
-            dup2(slot == STDIN_FILENO ? writeEnd : readEnd, slot);
+            reserveClosedDescriptor(slot);
+            known[slot] = fstat(slot, &standardFiles[slot]) == 0;
         }
     }
-    close(readEnd);
-    close(writeEnd);
 }
 
 bool sameFile(const struct stat& file, const struct stat& other) {
@@ -71,7 +76,7 @@ FileClaim claimFile(int descriptor, bool& held) {
     const FileClaim streams[3] = {FileClaim::standardInput, FileClaim::standardOutput,
                                   FileClaim::standardError};
     for (int slot = 0; slot < 3 && claim == FileClaim::thisGame; ++slot) {
-        if (!closed[slot] && sameFile(file, standardFiles[slot])) {
+        if (known[slot] && sameFile(file, standardFiles[slot])) {
             claim = streams[slot];
         }
     }

@@ -197,6 +197,55 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
     }
 }
 
+// A transcript that names a closed standard stream, as /dev/stdout or
+// /proc/self/fd/1 do, is that stream, although the game keeps only a
+// stand-in there: the game tells so where standard error is open, writes no
+// record, plays the whole game and ends with exit status 1.
+TEST(Failure, TranscriptNamingAClosedStreamIsThatStream) {
+    const GameResult withMoves = playNormally(moves);
+    const GameResult withoutInput = playNormally("");
+    ASSERT_EQ(withMoves.exitStatus, 0);
+    ASSERT_EQ(withoutInput.exitStatus, 0);
+    const struct {
+        int slot;
+        std::string message;
+        std::string out;
+    } streams[] = {
+        {STDIN_FILENO,
+         "rps: cannot write RPS_transcript.txt: it is standard input\n" +
+             toldFailure("read standard input", EBADF),
+         withoutInput.out},
+        {STDOUT_FILENO,
+         "rps: cannot write RPS_transcript.txt: it is standard output\n" +
+             toldFailure("write standard output", EBADF),
+         ""},
+        {STDERR_FILENO, "", withMoves.out},
+    };
+    const char* const devices[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+    for (const auto& stream : streams) {
+        const std::string links[] = {devices[stream.slot],
+                                     "/proc/self/fd/" + std::to_string(stream.slot)};
+        for (const std::string& link : links) {
+            SCOPED_TRACE(link + " with descriptor " + std::to_string(stream.slot) + " closed");
+            TempDir folder;
+            ASSERT_EQ(symlink(link.c_str(), folder.file("RPS_transcript.txt").c_str()), 0);
+            GameSetup setup;
+            const int slot = stream.slot;
+            setup.inChild = [slot] {
+                signal(SIGPIPE, SIG_DFL);
+                close(slot);
+            };
+
+            const GameResult result = runGame(folder.path(), moves, setup);
+
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.signal, 0);
+            EXPECT_EQ(result.err, stream.message);
+            EXPECT_EQ(result.out, stream.out);
+        }
+    }
+}
+
 // Reading a closed standard input fails, as the test above shows, whether or
 // not a file takes descriptor 0; the transcript must still not be that file.
 TEST(Failure, TranscriptNeverTakesClosedStandardInput) {
