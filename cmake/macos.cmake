@@ -3,6 +3,9 @@
 # Zig comes from npm, pinned by macos/package-lock.json:
 #   npm ci --prefix cmake/macos
 # RPS_MACOS_CPU names the CPU: aarch64 (Apple silicon) or x86_64 (Intel).
+# The compiler wrappers name the oldest macOS that the game runs on, 11.7,
+# which Zig 0.11 takes by default, so that it stays where it is when Zig
+# moves on.
 set(CMAKE_SYSTEM_NAME Darwin)
 set(CMAKE_SYSTEM_PROCESSOR ${RPS_MACOS_CPU})
 # The test programs that CMake builds to check the compiler need it too.
