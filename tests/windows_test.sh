@@ -12,8 +12,45 @@ game=$(realpath "$2")
 launcher=$(realpath "$3")
 wineserver=$(dirname "$emulator")/wineserver64
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 failures=0
+
+# Every game runs in a folder within $work. Wine hands the programs that
+# the launcher starts to init, out of the reach of CTest, which on a
+# timeout kills the script and its children alone. So the script stops
+# every process whose folder is within $work itself, and the Wine server
+# of its own prefix, however it ends; and it keeps a deadline of its own,
+# well within the test's timeout, past which it stops its games and fails.
+stopGames() {
+  local cwd
+  for cwd in /proc/[0-9]*/cwd; do
+    case $(readlink "$cwd" 2>/dev/null) in
+    "$work" | "$work"/*) kill -KILL "${cwd//[^0-9]/}" 2>/dev/null || true ;;
+    esac
+  done
+  if [ -d "$work/failing-prefix" ]; then
+    WINEPREFIX="$work/failing-prefix" "$wineserver" -k 2>/dev/null || true
+  fi
+}
+deadline=240
+(
+  trap 'kill "$sleeper" 2>/dev/null; exit' TERM
+  sleep "$deadline" &
+  sleeper=$!
+  wait "$sleeper"
+  # Told first: the script takes it once the game it waits for is stopped.
+  kill -USR1 $$
+  stopGames
+) &
+watchdog=$!
+trap 'echo "FAIL: still running after ${deadline} s"; exit 1' USR1
+cleanUp() {
+  kill "$watchdog" 2>/dev/null && wait "$watchdog" 2>/dev/null || true
+  stopGames
+  jobs -p | xargs -r kill -KILL 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanUp EXIT
 
 fail() {
   echo "FAIL: $case: $*"
@@ -417,6 +454,7 @@ secondGameAfterGiveUp() {
   rm -f "$work/first-input" "$work/first-out" "$work/first-err" "$work/first-console"
   mkfifo "$work/first-input" "$work/first-console"
   cat "$work/first-console" >"$work/first-out" &
+  local reader=$!
   (cd "$folder" && trap '' XFSZ && $limit &&
     exec "$emulator" "$launcher" - - - "Z:$game" \
       <"$work/first-input" >"$work/first-console" 2>"$work/first-err") &
@@ -433,7 +471,7 @@ secondGameAfterGiveUp() {
   exec 3>&-
   firstStatus=0
   wait "$first" || firstStatus=$?
-  wait
+  wait "$reader"
   test "$firstStatus" -eq 1 || fail "first game's exit status $firstStatus"
   cmp -s <(expected console "$typed" "$(computerOfConsole "$work/first-out")") \
     "$work/first-out" || fail "the first game's console differs"
