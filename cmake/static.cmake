@@ -6,6 +6,10 @@
 # in every Raspberry Pi) or aarch64. x86 programs run natively, ARM ones
 # through QEMU (package qemu-user-static; see linux/with-qemu), armv6hf
 # ones on QEMU's ARM1176, so that an ARMv7 instruction fails the tests.
+# The aarch64 wrapper names its atomics as out-of-line calls, which pick
+# the CPU's own at run time: Zig's clang chooses them by itself only where
+# it finds Debian's GCC cross compiler for aarch64, and every machine must
+# build the same game.
 set(CMAKE_SYSTEM_NAME Linux)
 # The test programs that CMake builds to check the compiler need it too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RPS_STATIC_CPU)
