@@ -13,6 +13,10 @@ launcher=$(realpath "$3")
 wineserver=$(dirname "$emulator")/wineserver64
 work=$(mktemp -d)
 failures=0
+# Wine 10 tells on every program's standard error that it lacks a runtime
+# folder of the user's, where none is set, as under CI.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Every game runs in a folder within $work. Wine hands the programs that
 # the launcher starts to init, out of the reach of CTest, which on a
