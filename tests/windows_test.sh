@@ -492,7 +492,8 @@ secondGameAfterGiveUp "a second game after the first's write failed" nothing 90 
 
 # The first game cannot empty the old file, which Wine's server does for
 # it: that server alone has the tests' failure library, built here as the
-# Linux tests build it, which fails its first emptying of a file. It serves
+# Linux tests build it, which fails its first emptying of the transcript,
+# whatever files of Wine's own the server empties before. It serves
 # a Wine prefix of its own, set up for this case by a server without it.
 case="a second game after the first could not empty the old file"
 if c++ -shared -fPIC -o "$work/fail_once.so" "$(dirname "$0")/support/fail_once.cpp" -ldl \

@@ -7,8 +7,9 @@
 //   FAIL_FILE_CLOSE=1     closing a descriptor above 2 that was written to
 //                         closes it, then reports EIO, as a network file system
 //                         can when it finally writes the data
-//   FAIL_FILE_TRUNCATE=1  the first ftruncate that would empty a file fails
-//                         with EIO and changes nothing; later ones work
+//   FAIL_FILE_TRUNCATE=1  the first ftruncate that would empty a file named
+//                         RPS_transcript.txt fails with EIO and changes
+//                         nothing; later ones work
 //   FAIL_FILE_LOCK=1      every F_SETLK (F_SETLK64 on 32-bit CPUs) fails with
 //                         ENOLCK, as on a network file system without a lock
 //                         service
@@ -27,10 +28,10 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include <string>
+
 #ifdef RPS_LINKED_SHIMS
 #include <sys/syscall.h>
-
-#include <string>
 #else
 #include <dlfcn.h>
 #endif
@@ -48,11 +49,24 @@ bool written[1024];
 
 bool isTranscript(int descriptor) { return descriptor > 2 && descriptor < 1024; }
 
-// True, with errno set, for the first call that would empty a file when
-// FAIL_FILE_TRUNCATE is set.
-bool failsTruncate(bool emptying) {
+// Whether the descriptor is open on a file named RPS_transcript.txt. Under
+// Wine the server empties the files of every program that it serves, Wine's
+// own among them, so the name tells which is the game's.
+bool isTranscriptFile(int descriptor) {
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    char target[4096];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    const std::string name = "/RPS_transcript.txt";
+    return length >= static_cast<ssize_t>(name.size()) &&
+           std::string(target, static_cast<std::size_t>(length)).compare(
+               static_cast<std::size_t>(length) - name.size(), name.size(), name) == 0;
+}
+
+// True, with errno set, for the first call that would empty the transcript
+// when FAIL_FILE_TRUNCATE is set.
+bool failsTruncate(int descriptor, bool emptying) {
     static bool failing = setting("FAIL_FILE_TRUNCATE") != 0;
-    if (failing && emptying) {
+    if (failing && emptying && isTranscriptFile(descriptor)) {
         failing = false;
         errno = EIO;
         return true;
@@ -150,7 +164,7 @@ extern "C" int close(int descriptor) {
 }
 
 extern "C" int ftruncate(int descriptor, off_t length) {
-    return failsTruncate(length == 0) ? -1 : realFtruncate(descriptor, length);
+    return failsTruncate(descriptor, length == 0) ? -1 : realFtruncate(descriptor, length);
 }
 
 // The names of fcntl take the same arguments and fail alike.
@@ -172,7 +186,7 @@ RPS_FAILING_FCNTL(fcntl, realFcntl)
 // definitions, so that each is caught under its own name.
 extern "C" int ftruncate64(int descriptor, off64_t length) {
     static const auto real = next<int(int, off64_t)>("ftruncate64");
-    return failsTruncate(length == 0) ? -1 : real(descriptor, length);
+    return failsTruncate(descriptor, length == 0) ? -1 : real(descriptor, length);
 }
 
 RPS_FAILING_FCNTL(fcntl, next<int(int, int, ...)>("fcntl"))
