@@ -435,6 +435,12 @@ int GameSession::wait() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    // What the game printed just before it exited may still be in the pipe.
+    for (pollfd ready = {fromGame_, POLLIN, 0}; poll(&ready, 1, 0) > 0;) {
+        if (!collectOutput(0)) {
+            break;
+        }
+    }
     return exitStatus_;
 }
 
