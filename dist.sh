@@ -51,8 +51,8 @@ for _ in "${names[@]}"; do
 done
 test "$failed" -eq 0
 
-# A folder rps-VERSION-SYSTEM with the game and the files beside it,
-# every one dated by the epoch.
+# A folder rps-VERSION-SYSTEM with the game, the README and the license,
+# with modes of its own whatever the umask.
 fill() {
   local folder=$1 game=$2 gameName=$3
   mkdir -m 755 "$work/$folder"

@@ -12,8 +12,8 @@
 // claimFile(); keeps them taken when the game was started with any of them
 // closed, so that no file the game opens lands there, while reading or
 // writing them still fails and is told, and a file that names a closed one,
-// as /dev/stdout does, is still that stream to claimFile(); and makes a file size limit fail
-// the write instead of killing the game.
+// as /dev/stdout does, is still that stream to claimFile(); and makes a file
+// size limit fail the write instead of killing the game.
 void prepareProcess();
 
 // The end of a line in a text file: "\r\n" on Windows, "\n" elsewhere.

@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
-
 #include <string>
 
 #ifdef RPS_LINKED_SHIMS
@@ -56,10 +55,13 @@ bool isTranscriptFile(int descriptor) {
     const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
     char target[4096];
     const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length < 0) {
+        return false;
+    }
+    const std::string path(target, static_cast<std::size_t>(length));
     const std::string name = "/RPS_transcript.txt";
-    return length >= static_cast<ssize_t>(name.size()) &&
-           std::string(target, static_cast<std::size_t>(length)).compare(
-               static_cast<std::size_t>(length) - name.size(), name.size(), name) == 0;
+    return path.size() >= name.size() &&
+           path.compare(path.size() - name.size(), name.size(), name) == 0;
 }
 
 // True, with errno set, for the first call that would empty the transcript
