@@ -1,26 +1,26 @@
 // The console dialogue of whole games, played by the built program in a
 // fresh folder with the clock frozen, so the computer's actions are known.
-#include "console.h"
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "console_model.h"
 #include "game_process.h"
 #include "temp_dir.h"
 
 namespace {
 
+using namespace rpstest;
+
 // Each letter on a line of its own.
-std::string linesOf(const std::string& letters, const std::string& lineEnd = "\n") {
+std::string linesOf(const std::string& letters, const std::string& end = "\n") {
     std::string input;
     for (char letter : letters) {
         input += letter;
-        input += lineEnd;
+        input += end;
     }
     return input;
 }
@@ -31,19 +31,6 @@ char beating(char action) {
 }
 
 char losingTo(char action) { return beating(beating(action)); }
-
-// The first second from frozenSecond on whose first draw, taken modulo 1000,
-// is `draw`, as the game's own C library generator draws it; -1 when none is
-// found within a few weeks of seconds.
-std::time_t secondWhoseFirstDrawIs(int draw) {
-    for (std::time_t second = frozenSecond; second < frozenSecond + 3000000; ++second) {
-        std::srand(static_cast<unsigned>(second));
-        if (std::rand() % 1000 == draw) {
-            return second;
-        }
-    }
-    return -1;
-}
 
 class ConsoleGame : public testing::Test {
 protected:
@@ -76,14 +63,14 @@ TEST_F(ConsoleGame, FirstMatchByteForByte) {
 
     const GameResult result = play(std::string(1, user));
 
-    const std::string firstMatch =
+    const std::string firstMatch = gameLines(
         "Match # 1\n"
         "Your action for Rock/Paper/Scissor: (enter r or p or s)\n" +
         name.at(user) + " (you) vs " + name.at(computer[0]) + " (computer)\n" +
         "You won.\n"
         "*****************************************************************\n"
         "\n"
-        "Match # 2\n";
+        "Match # 2\n");
     EXPECT_EQ(result.out.substr(0, firstMatch.size()), firstMatch);
 }
 
@@ -123,7 +110,7 @@ TEST_F(ConsoleGame, RepromptsUntilAnActionLetter) {
 }
 
 // Blank input is skipped without a word; carriage returns are white space,
-// so CRLF input plays exactly like LF input.
+// so CRLF input plays exactly like LF input, on every system.
 TEST_F(ConsoleGame, WhiteSpaceIsSkipped) {
     std::string letters;
     for (int i = 0; i < 100; ++i) letters += beating(computer[i]);
@@ -132,7 +119,7 @@ TEST_F(ConsoleGame, WhiteSpaceIsSkipped) {
 
     const struct {
         const char* name;
-        std::string lineEnd;
+        std::string blank;
     } cases[] = {
         {"CRLF", "\r\n"},
         {"space", " "},
@@ -145,7 +132,7 @@ TEST_F(ConsoleGame, WhiteSpaceIsSkipped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const GameResult spaced = play(c.lineEnd + linesOf(letters, c.lineEnd));
+        const GameResult spaced = play(c.blank + linesOf(letters, c.blank));
         EXPECT_EQ(spaced.exitStatus, 0);
         EXPECT_EQ(spaced.out, plain.out);
     }

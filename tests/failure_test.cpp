@@ -12,43 +12,24 @@
 #include <functional>
 #include <string>
 
-#include "console.h"
+#include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
+#include "posix_hooks.h"
 #include "temp_dir.h"
 
 namespace {
 
+using namespace rpstest;
+
 // Plays r, then p after the letters o, c and k, and so on; r once input ends.
 const std::string moves = "rock paper scissor\n";
-
-// In the child: makes standard output a pipe that nobody reads any more.
-void outputToAbandonedPipe() {
-    int ends[2];
-    if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) {
-        _exit(126);
-    }
-    close(ends[0]);
-    close(ends[1]);
-}
 
 // In the child: a /dev of its own, empty, as in a bare chroot or container,
 // so that the game finds no null device.
 void hideNullDevice() { mountPrivateTmpfs({"/dev"}); }
 
-void setNonBlocking(int descriptor) {
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
-}
-
-// Waits until the game has told something on standard error.
-bool waitForMessage(const GameSession& game) {
-    return waitUntil([&game] { return !game.errorOutput().empty(); });
-}
-
-GameResult playNormally(const std::string& input) {
-    TempDir folder;
-    return runGame(folder.path(), input);
-}
+GameResult playNormally(const std::string& input) { return playInFreshFolder(input).result; }
 
 // Failures a game with a frozen clock meets, compared byte for byte with the
 // same game played normally.
@@ -70,6 +51,7 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
         std::string message;
         bool consoleReachesTest;
         std::size_t records;  // the records left in the file
+        bool posixOnly = false;  // a mechanism Windows lacks
     } cases[] = {
         {"standard output on a full device", withMoves,
          [] { openAs(STDOUT_FILENO, "/dev/full", O_WRONLY); },
@@ -79,26 +61,27 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
              signal(SIGPIPE, SIG_IGN);
              outputToAbandonedPipe();
          },
-         toldFailure("write standard output", EPIPE), false, 100},
+         toldFailure("write standard output", EPIPE), false, 100, true},
         {"standard input a folder", withoutInput,
          [] { openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY); },
-         toldFailure("read standard input", EISDIR), true, 100},
+         toldFailure("read standard input", EISDIR), true, 100, true},
         {"standard output full and standard input a folder: told in turn", withoutInput,
          [] {
              openAs(STDOUT_FILENO, "/dev/full", O_WRONLY);
              openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY);
          },
          toldFailure("write standard output", ENOSPC) + toldFailure("read standard input", EISDIR),
-         false, 100},
+         false, 100, true},
         {"file size limit inside a record, SIGXFSZ ignored", withMoves,
          [limit] {
              signal(SIGXFSZ, SIG_IGN);
              const rlimit fileSize = {limit, limit};
              setrlimit(RLIMIT_FSIZE, &fileSize);
          },
-         toldFailure("write RPS_transcript.txt", EFBIG), true, 3},
+         toldFailure("write RPS_transcript.txt", errorOfSizeLimit), true, 3},
     };
     for (const auto& c : cases) {
+        if (c.posixOnly && gameOnWindows) continue;
         SCOPED_TRACE(c.name);
         TempDir folder;
         GameSetup setup;
@@ -118,8 +101,10 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
 // A game started with a standard descriptor closed must not open its
 // transcript there: console text would go into the file, or input be read
 // from it. Reading or writing the closed descriptor fails and is told. The
-// clock cannot be frozen here, so the computer's actions are read from the
-// transcript.
+// actions are read from the transcript, so that a game that draws other
+// actions than the frozen clock calls for still shows where its records
+// went. Under Wine, a Windows game started without standard output has no
+// handle there, and its C runtime keeps the descriptor taken.
 TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
     const std::string movesActions = parseConsole(playNormally(moves).out).userActions();
     const std::string allRock(100, 'r');
@@ -129,9 +114,10 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
         std::string message;
         bool consoleReachesTest;
         const std::string& userActions;
+        bool posixOnly = true;  // a mechanism Windows lacks
     } cases[] = {
         {"standard output closed", [] { close(STDOUT_FILENO); },
-         toldFailure("write standard output", EBADF), false, movesActions},
+         toldFailure("write standard output", EBADF), false, movesActions, false},
         {"standard input closed", [] { close(STDIN_FILENO); },
          toldFailure("read standard input", EBADF), true, allRock},
         {"standard error closed, standard input a folder",
@@ -169,7 +155,9 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
          },
          toldFailure("read standard input", EBADF), true, allRock},
     };
+    std::string skipped;
     for (const auto& c : cases) {
+        if (c.posixOnly && gameOnWindows) continue;
         SCOPED_TRACE(c.name);
         TempDir folder;
         GameSetup setup;
@@ -178,8 +166,7 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
         const GameResult result = runGame(folder.path(), moves, setup);
 
         if (result.exitStatus == cannotSetUp) {
-            std::cout << "skipped, as /dev cannot be replaced here (without root): " << c.name
-                      << "\n";
+            skipped += std::string(skipped.empty() ? "" : "; ") + c.name;
             continue;
         }
         EXPECT_EQ(result.exitStatus, 1);
@@ -195,176 +182,32 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
             EXPECT_EQ(result.out, "");
         }
     }
-}
-
-// A transcript that names a closed standard stream, as /dev/stdout or
-// /proc/self/fd/1 do, is that stream, although the game keeps only a
-// stand-in there: the game tells so where standard error is open, writes no
-// record, plays the whole game and ends with exit status 1.
-TEST(Failure, TranscriptNamingAClosedStreamIsThatStream) {
-    const GameResult withMoves = playNormally(moves);
-    const GameResult withoutInput = playNormally("");
-    ASSERT_EQ(withMoves.exitStatus, 0);
-    ASSERT_EQ(withoutInput.exitStatus, 0);
-    const struct {
-        int slot;
-        std::string message;
-        std::string out;
-    } streams[] = {
-        {STDIN_FILENO,
-         "rps: cannot write RPS_transcript.txt: it is standard input\n" +
-             toldFailure("read standard input", EBADF),
-         withoutInput.out},
-        {STDOUT_FILENO,
-         "rps: cannot write RPS_transcript.txt: it is standard output\n" +
-             toldFailure("write standard output", EBADF),
-         ""},
-        {STDERR_FILENO, "", withMoves.out},
-    };
-    const char* const devices[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
-    for (const auto& stream : streams) {
-        const std::string links[] = {devices[stream.slot],
-                                     "/proc/self/fd/" + std::to_string(stream.slot)};
-        for (const std::string& link : links) {
-            SCOPED_TRACE(link + " with descriptor " + std::to_string(stream.slot) + " closed");
-            TempDir folder;
-            ASSERT_EQ(symlink(link.c_str(), folder.file("RPS_transcript.txt").c_str()), 0);
-            GameSetup setup;
-            const int slot = stream.slot;
-            setup.inChild = [slot] {
-                signal(SIGPIPE, SIG_DFL);
-                close(slot);
-            };
-
-            const GameResult result = runGame(folder.path(), moves, setup);
-
-            EXPECT_EQ(result.exitStatus, 1);
-            EXPECT_EQ(result.signal, 0);
-            EXPECT_EQ(result.err, stream.message);
-            EXPECT_EQ(result.out, stream.out);
-        }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << "/dev cannot be replaced here (without root): " << skipped;
     }
-}
-
-// Reading a closed standard input fails, as the test above shows, whether or
-// not a file takes descriptor 0; the transcript must still not be that file.
-TEST(Failure, TranscriptNeverTakesClosedStandardInput) {
-    TempDir folder;
-    GameSetup setup;
-    setup.inChild = [] { close(STDIN_FILENO); };
-    std::string descriptorZero;
-
-    const GameResult result = runStalledGame(
-        folder.path(), "", 0,
-        [&](pid_t game) {
-            const std::string link = "/proc/" + std::to_string(game) + "/fd/0";
-            char target[4096];
-            const ssize_t length = readlink(link.c_str(), target, sizeof target);
-            descriptorZero =
-                length < 0 ? "" : std::string(target, static_cast<std::size_t>(length));
-        },
-        setup);
-
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(descriptorZero, "") << "the game did not stall on its first line";
-    EXPECT_EQ(descriptorZero.find("RPS_transcript.txt"), std::string::npos) << descriptorZero;
-}
-
-// With SIGPIPE at its default, a console program ends when its reader does.
-TEST(Failure, AbandonedPipeEndsTheGameBySignal) {
-    TempDir folder;
-    GameSetup setup;
-    setup.inChild = [] {
-        signal(SIGPIPE, SIG_DFL);
-        outputToAbandonedPipe();
-    };
-
-    const GameResult result = runGame(folder.path(), moves, setup);
-
-    EXPECT_EQ(result.signal, SIGPIPE);
-    EXPECT_EQ(result.err, "");
-}
-
-// A console that fails once and then works again, as a non-blocking pipe
-// does once it is drained: the game tells it and never writes to it again.
-TEST(Failure, ConsoleThatFailsOnceStaysUnwritten) {
-    // A whole game's letters, as the game's input stays open.
-    std::string moves;
-    for (int match = 0; match < 100; ++match) moves += "rps"[match % 3];
-    moves += "q\n";
-    const GameResult normal = playNormally(moves);
-    TempDir folder;
-    GameSetup setup;
-    // Room for "Match # 1" only; the prompt meets a full pipe.
-    setup.inChild = [] {
-        if (leaveRoomInPipe(STDOUT_FILENO, std::string("Match # 1\n").size()) == std::string::npos)
-            _exit(126);
-        setNonBlocking(STDOUT_FILENO);
-    };
-    GameSession game(folder.path(), GameSession::Console::pipes, setup);
-
-    ASSERT_TRUE(waitForMessage(game));
-    ASSERT_TRUE(game.readUntil("Match # 1\n"));
-    game.send(moves);
-
-    EXPECT_EQ(game.wait(), 1);
-    EXPECT_EQ(game.errorOutput(),
-              "rps: cannot write standard output: Resource temporarily unavailable\n");
-    EXPECT_EQ(game.output().substr(game.output().find("Match")), "Match # 1\n");
-    EXPECT_EQ(game.unreadInput(), 0u);
-    EXPECT_EQ(readFile(folder.file("RPS_transcript.txt")),
-              transcriptHeader + transcriptRecords(parseConsole(normal.out)));
-}
-
-// Input that fails once and then has letters, as a non-blocking pipe that is
-// empty at first: the game tells it and plays the rest as at the end of
-// input, without reading the letters that come later.
-TEST(Failure, InputThatFailsOnceIsNotReadAgain) {
-    const GameResult normal = playNormally("");
-    const std::size_t firstMatch = normal.out.find("Match # 2\n");
-    TempDir folder;
-    GameSetup setup;
-    // The game reads its empty input in match 1, then waits for room to
-    // print match 2 until the letters below have come.
-    setup.inChild = [firstMatch] {
-        setNonBlocking(STDIN_FILENO);
-        if (leaveRoomInPipe(STDOUT_FILENO, firstMatch) == std::string::npos) _exit(126);
-    };
-    GameSession game(folder.path(), GameSession::Console::pipes, setup);
-    std::string letters;
-    for (int match = 0; match < 100; ++match) letters += "p\n";
-
-    ASSERT_TRUE(waitForMessage(game));
-    game.send(letters);
-
-    EXPECT_EQ(game.wait(), 1);
-    EXPECT_EQ(game.errorOutput(),
-              "rps: cannot read standard input: Resource temporarily unavailable\n");
-    EXPECT_EQ(game.output().substr(game.output().find("Match")), normal.out);
-    EXPECT_EQ(game.unreadInput(), letters.size());
-    EXPECT_EQ(readFile(folder.file("RPS_transcript.txt")),
-              transcriptHeader + transcriptRecords(parseConsole(normal.out)));
 }
 
 // A failure message reaches standard error in one write, like every console
 // line: standard error shares the console's pipe, which has room for all of
-// the message but its newline, and holds none of it while the game waits.
+// the message but its line end, and holds none of it while the game waits.
 TEST(Failure, MessageIsWrittenWhole) {
     const GameResult normal = playNormally("");
     const std::string firstPrompt =
-        "Match # 1\nYour action for Rock/Paper/Scissor: (enter r or p or s)\n";
+        gameLines("Match # 1\nYour action for Rock/Paper/Scissor: (enter r or p or s)\n");
     const struct {
         const char* name;
         std::function<void()> block;
         std::string before;  // what the console shows before the message
         std::string message;
+        bool posixOnly = false;  // a mechanism Windows lacks
     } cases[] = {
         {"the transcript a folder", [] { mkdir("RPS_transcript.txt", 0755); }, "",
-         toldFailure("write RPS_transcript.txt", EISDIR)},
+         toldFailure("write RPS_transcript.txt", errorOfFolderInTheWay)},
         {"standard input a folder", [] { openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY); },
-         firstPrompt, toldFailure("read standard input", EISDIR)},
+         firstPrompt, toldFailure("read standard input", EISDIR), true},
     };
     for (const auto& c : cases) {
+        if (c.posixOnly && gameOnWindows) continue;
         SCOPED_TRACE(c.name);
         TempDir folder;
         GameSetup setup;

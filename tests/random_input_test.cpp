@@ -5,12 +5,14 @@
 #include <random>
 #include <string>
 
-#include "console.h"
+#include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
 #include "temp_dir.h"
 
 namespace {
+
+using namespace rpstest;
 
 std::string randomInput(std::mt19937& random) {
     // Action letters, other letters and digits, white space, NUL, and bytes

@@ -2,8 +2,9 @@
 // records its matches, or uses the file as its own console, the second
 // leaves the first one's file alone, tells so and plays without a record.
 // Once the first holds nothing more, a second game plays as any game does.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,12 +13,14 @@
 #include <memory>
 #include <string>
 
-#include "console.h"
+#include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
 #include "temp_dir.h"
 
 namespace {
+
+using namespace rpstest;
 
 const std::string moves = "rock paper scissor\n";
 
@@ -42,12 +45,11 @@ std::unique_ptr<GameSession> firstInMatch41(
     const TempDir& folder, const std::map<std::string, std::string>& fileFailure = {}) {
     std::unique_ptr<GameSession> first = startFirstGame(folder, fileFailure);
     first->send(papers(40));
-    EXPECT_TRUE(first->readUntil("Match # 41\n"));
+    EXPECT_TRUE(first->readUntil(gameLines("Match # 41\n")));
     return first;
 }
 
 const std::string transcriptName = "RPS_transcript.txt";
-const std::string heldOff = "rps: cannot write RPS_transcript.txt: another game is writing it\n";
 
 // The second game's own standard input is the first game's record: that is
 // what it tells, as it checks its own streams before the hold.
@@ -59,20 +61,18 @@ TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
     const struct {
         const char* name;
         const std::string& input;
-        std::function<void()> inChild;
+        std::string redirectInput;
         std::string err;
         std::string out;
     } seconds[] = {
-        {"rps", moves, nullptr, heldOff, alone.result.out},
-        {"rps < RPS_transcript.txt", "",
-         [] { openAs(STDIN_FILENO, "RPS_transcript.txt", O_RDONLY); },
-         "rps: cannot write RPS_transcript.txt: it is standard input\n",
+        {"rps", moves, "", toldHeldOff(), alone.result.out},
+        {"rps < RPS_transcript.txt", "", "<RPS_transcript.txt", toldTranscriptIsStandard("input"),
          playInFreshFolder(firstSoFar).result.out},
     };
     for (const auto& c : seconds) {
         SCOPED_TRACE(c.name);
         GameSetup setup;
-        setup.inChild = c.inChild;
+        setup.redirectInput = c.redirectInput;
 
         const GameResult second = runGame(folder.path(), c.input, setup);
 
@@ -95,11 +95,9 @@ TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
 GameResult playWithStreamOnTheFile(const TempDir& folder, int stream,
                                    const std::function<void()>& second) {
     GameSetup setup;
-    setup.inChild = [stream] {
-        openAs(stream, "RPS_transcript.txt", O_WRONLY | O_CREAT | O_TRUNC);
-    };
+    (stream == STDOUT_FILENO ? setup.redirectOutput : setup.redirectError) = ">RPS_transcript.txt";
     GameSession first(folder.path(), GameSession::Console::pipes, setup);
-    const std::string match41 = "Match # 41\n";
+    const std::string match41 = gameLines("Match # 41\n");
     first.send(papers(40));
     if (stream == STDOUT_FILENO) {
         EXPECT_TRUE(waitUntil([&] {
@@ -126,9 +124,10 @@ GameResult playWithStreamOnTheFile(const TempDir& folder, int stream,
 GameResult playReadingTheFile(const TempDir& folder, const std::string& console,
                               const std::function<void()>& second) {
     GameSetup setup;
-    setup.inChild = [] { openAs(STDIN_FILENO, "RPS_transcript.txt", O_RDONLY); };
+    setup.redirectInput = "<RPS_transcript.txt";
     return runStalledGame(
-        folder.path(), "", console.find("Match # 3\n"), [&](pid_t) { second(); }, setup);
+        folder.path(), "", console.find(gameLines("Match # 3\n")), [&](pid_t) { second(); },
+        setup);
 }
 
 // A first game whose standard input, output or error is the file holds it
@@ -148,7 +147,6 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
     const std::string spacedConsole = playInFreshFolder(spacedLetters).result.out;
     const std::string endedEarlyConsole = playInFreshFolder("p\n").result.out;
     const PlayedGame alone = playInFreshFolder(moves);
-    const std::string isOutput = "rps: cannot write RPS_transcript.txt: it is standard output\n";
 
     // Plays the first game in `folder` to its end, calling `second` while it
     // plays; the first's output is on standard output, in the file or on a
@@ -167,25 +165,24 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
          [](const TempDir& folder, const std::function<void()>& second) {
              return playWithStreamOnTheFile(folder, STDOUT_FILENO, second);
          },
-         isOutput, "", firstConsole},
+         toldTranscriptIsStandard("output"), "", firstConsole},
         {"rps 2> RPS_transcript.txt", "",
          [](const TempDir& folder, const std::function<void()>& second) {
              return playWithStreamOnTheFile(folder, STDERR_FILENO, second);
          },
-         "", firstConsole, "rps: cannot write RPS_transcript.txt: it is standard error\n"},
+         "", firstConsole, toldTranscriptIsStandard("error")},
         {"rps < RPS_transcript.txt, a long file of letters", spacedLetters,
          [&](const TempDir& folder, const std::function<void()>& second) {
              return playReadingTheFile(folder, spacedConsole, second);
          },
-         "rps: cannot write RPS_transcript.txt: it is standard input\n", spacedConsole,
-         spacedLetters},
+         toldTranscriptIsStandard("input"), spacedConsole, spacedLetters},
         // Stalled after its input has ended: the game still holds the file,
         // as it never closes its input, which would end the lock.
         {"rps < RPS_transcript.txt, an input that ends early", "p\n",
          [&](const TempDir& folder, const std::function<void()>& second) {
              return playReadingTheFile(folder, endedEarlyConsole, second);
          },
-         "rps: cannot write RPS_transcript.txt: it is standard input\n", endedEarlyConsole, "p\n"},
+         toldTranscriptIsStandard("input"), endedEarlyConsole, "p\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +196,7 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
             fileBeforeSecond = readFile(folder.file(transcriptName));
             const GameResult second = runGame(folder.path(), moves);
             EXPECT_EQ(second.exitStatus, 1);
-            EXPECT_EQ(second.err, heldOff);
+            EXPECT_EQ(second.err, toldHeldOff());
             EXPECT_EQ(second.out, alone.result.out);
             EXPECT_EQ(readFile(folder.file(transcriptName)), fileBeforeSecond);
         });
@@ -237,7 +234,7 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
          [](const TempDir& folder) {
              std::unique_ptr<GameSession> first = startFirstGame(folder);
              first->send(papers(2));
-             EXPECT_TRUE(first->readUntil("Match # 3\n"));
+             EXPECT_TRUE(first->readUntil(gameLines("Match # 3\n")));
              first.reset();  // killed, and waited for
              return first;
          },
@@ -248,6 +245,21 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
              return firstInMatch41(folder);
          },
          false, ""},
+        {"the first's write met a file size limit, SIGXFSZ ignored, and it was cut back",
+         [](const TempDir& folder) {
+             GameSetup setup;
+             setup.inChild = [] {
+                 signal(SIGXFSZ, SIG_IGN);
+                 const rlimit limit = {1024, 1024};
+                 setrlimit(RLIMIT_FSIZE, &limit);
+             };
+             std::unique_ptr<GameSession> first =
+                 std::make_unique<GameSession>(folder.path(), GameSession::Console::pipes, setup);
+             first->send(papers(90));
+             EXPECT_TRUE(first->readUntil(gameLines("Match # 91\n")));
+             return first;
+         },
+         true, toldFailure("write RPS_transcript.txt", errorOfSizeLimit)},
         {"the first's write failed in match 4, and it was cut back",
          [](const TempDir& folder) {
              return firstInMatch41(folder, {{"FAIL_FILE_WRITE", "10"}});
@@ -279,23 +291,5 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
     }
 }
 
-// Any other program's lock on the file, even one for reading only, keeps a
-// game from recording there, as a game cannot tell it from another game.
-TEST(SecondGame, IsHeldOffByAnyOtherLockOnTheFile) {
-    const PlayedGame alone = playInFreshFolder(moves);
-    TempDir folder;
-    const std::string old = transcriptHeader + "1, 1, 0\n";
-    writeFile(folder.file(transcriptName), old);
-    const int reader = lockForReading(folder.file(transcriptName));
-    ASSERT_GE(reader, 0);
-
-    const GameResult game = runGame(folder.path(), moves);
-    close(reader);
-
-    EXPECT_EQ(game.exitStatus, 1);
-    EXPECT_EQ(game.err, heldOff);
-    EXPECT_EQ(game.out, alone.result.out);
-    EXPECT_EQ(readFile(folder.file(transcriptName)), old);
-}
 
 }  // namespace

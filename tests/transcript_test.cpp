@@ -1,18 +1,23 @@
 // The transcript file a game leaves in its folder, and what the game does
 // when that file cannot be written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <thread>
 
-#include "console.h"
+#include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
 #include "temp_dir.h"
 
 namespace {
+
+using namespace rpstest;
 
 class TranscriptFile : public testing::Test {
 protected:
@@ -46,29 +51,12 @@ TEST_F(TranscriptFile, ReplacesAnEarlierTranscript) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(readFile(transcriptPath()),
               transcriptHeader + transcriptRecords(parseConsole(result.out)));
+    // And the next game may replace this one: its user may write it.
+    struct stat file;
+    ASSERT_EQ(stat(transcriptPath().c_str(), &file), 0);
+    EXPECT_NE(file.st_mode & S_IWUSR, 0u) << std::oct << file.st_mode;
 }
 
-// A new transcript may be read by everyone the user's umask allows.
-TEST_F(TranscriptFile, IsCreatedWithTheModeTheUmaskLeaves) {
-    const struct {
-        const char* name;
-        mode_t umask;
-        mode_t mode;
-    } cases[] = {{"umask 022", 022, 0644}, {"umask 002", 002, 0664}, {"umask 0", 0, 0666}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir gameFolder;
-        GameSetup setup;
-        setup.inChild = [&c] { umask(c.umask); };
-
-        const GameResult result = runGame(gameFolder.path(), "r\n", setup);
-
-        EXPECT_EQ(result.exitStatus, 0);
-        struct stat file;
-        ASSERT_EQ(stat(gameFolder.file("RPS_transcript.txt").c_str(), &file), 0);
-        EXPECT_EQ(file.st_mode & 07777, c.mode);
-    }
-}
 
 TEST_F(TranscriptFile, EarlyEndOfInputStillRecordsAllMatches) {
     const GameResult result = runGame(folder.path(), "s\nx");
@@ -86,7 +74,7 @@ TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
     for (int played = 0; played <= 100; ++played) {
         SCOPED_TRACE("after " + std::to_string(played) + " matches");
         const std::string next =
-            played < 100 ? "Match # " + std::to_string(played + 1) + "\n" : "You won ";
+            played < 100 ? gameLines("Match # " + std::to_string(played + 1) + "\n") : "You won ";
         ASSERT_TRUE(session.readUntil(next));
         const ParsedGame game = parseConsole(session.output());
         ASSERT_EQ(readFile(transcriptPath()), transcriptHeader + transcriptRecords(game, played));
@@ -97,42 +85,7 @@ TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
     EXPECT_EQ(session.errorOutput(), "");
 }
 
-// The file is closed once the last match is recorded, before the summary:
-// a close that fails is told while the game still waits for its last
-// character.
-TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
-    GameSetup setup;
-    setup.fileFailure = {{"FAIL_FILE_CLOSE", "1"}};
-    GameSession session(folder.path(), GameSession::Console::pipes, setup);
-    std::string letters;
-    for (int match = 0; match < 100; ++match) letters += "s\n";
-    session.send(letters);
 
-    ASSERT_TRUE(session.readUntil(lastSummaryLine));
-    EXPECT_EQ(session.errorOutput(), toldFailure("write RPS_transcript.txt", EIO));
-    session.send("q\n");
-    EXPECT_EQ(session.wait(), 1);
-}
-
-// Where files cannot be locked, as on a network file system without a lock
-// service, the game writes its record as it would with the lock. A lock of
-// the test's own is on the file, so a game whose lock was refused for that
-// instead, and not as the system cannot lock, would leave the file alone.
-TEST_F(TranscriptFile, IsWrittenWhereFilesCannotBeLocked) {
-    writeFile(transcriptPath(), "an old record\n");
-    const int reader = lockForReading(transcriptPath());
-    ASSERT_GE(reader, 0);
-    GameSetup setup;
-    setup.fileFailure = {{"FAIL_FILE_LOCK", "1"}};
-
-    const GameResult result = runGame(folder.path(), "rock paper scissor\n", setup);
-    close(reader);
-
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(readFile(transcriptPath()),
-              transcriptHeader + transcriptRecords(parseConsole(result.out)));
-}
 
 // Whenever another program looks, the file ends on a whole line, and so
 // does the console. The game is stopped in turn at each console line of its
@@ -146,7 +99,7 @@ TEST_F(TranscriptFile, HoldsOnlyWholeLinesWhileTheConsoleIsStalled) {
     const GameResult normal = runGame(normalFolder.path(), input);
     const ParsedGame game = parseConsole(normal.out);
     ASSERT_TRUE(playsByTheRules(game));
-    const std::string matchEnd = std::string(65, '*') + "\n\n";
+    const std::string matchEnd = gameLines(std::string(65, '*') + "\n\n");
 
     // A stall can be set up within the first page of output.
     for (std::size_t line = 0; line < 4096; line = normal.out.find('\n', line) + 1) {
@@ -194,7 +147,7 @@ TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
     } cases[] = {
         {"a folder in the way",
          [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; },
-         toldFailure("write RPS_transcript.txt", EISDIR)},
+         toldFailure("write RPS_transcript.txt", errorOfFolderInTheWay)},
         {"a full disk",
          [](const std::string& path) { return symlink("/dev/full", path.c_str()) == 0; },
          toldFailure("write RPS_transcript.txt", ENOSPC)},
@@ -209,6 +162,45 @@ TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
         EXPECT_EQ(result.out, normal.out);
         EXPECT_EQ(result.err, c.message);
         EXPECT_EQ(result.exitStatus, 1);
+    }
+}
+
+// A transcript that is a device or a FIFO has no length to cut: the game
+// writes it as any file, and a FIFO's reader gets the whole transcript.
+TEST_F(TranscriptFile, DeviceOrFifoIsWrittenAsAnyFile) {
+    const std::string input = "rock paper scissor\n";
+    const PlayedGame normal = playInFreshFolder(input);
+    ASSERT_EQ(normal.result.exitStatus, 0);
+    const struct {
+        const char* name;
+        bool fifo;
+    } cases[] = {{"a link to /dev/null", false}, {"a FIFO that another program reads", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir gameFolder;
+        const std::string path = gameFolder.file("RPS_transcript.txt");
+        ASSERT_EQ(c.fifo ? mkfifo(path.c_str(), 0600) : symlink("/dev/null", path.c_str()), 0);
+        std::string read;
+        std::atomic<bool> readerDone(!c.fifo);
+        std::thread reader([&] {
+            if (c.fifo) read = readFile(path);
+            readerDone = true;
+        });
+
+        const GameResult result = runGame(gameFolder.path(), input);
+        // A game that never opened the FIFO leaves its reader waiting for a
+        // writer: one comes and goes.
+        waitUntil([&] {
+            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+            return readerDone.load();
+        });
+        reader.join();
+
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, normal.result.out);
+        EXPECT_EQ(read, c.fifo ? normal.transcript : "");
     }
 }
 

@@ -1,7 +1,11 @@
 # The tests of the Windows build, cross-built from Debian and run under
-# Wine, the emulator the toolchain file names. Now and then Wine fails to
-# start a program, with exit status 1 and no output at all, which the game
-# never does: the windows test preset gives each test a second try.
+# Wine, the emulator the toolchain file names. The unit tests are built for
+# Windows. The game is played by the same end-to-end suite as a Linux game,
+# built for this machine in a build of its own, game-tests/, which plays a
+# test twin of the game through Wine: the game's own objects, with a clock
+# that the tests freeze. Now and then Wine fails to start a program, with
+# exit status 1 and no output at all, which the game never does: the
+# windows test preset gives each test a second try.
 if(NOT CMAKE_CROSSCOMPILING)
   message(FATAL_ERROR "The tests of the Windows build run from Debian's cross build: "
     "cmake --workflow --preset windows (or configure with -DBUILD_TESTING=OFF to build the game alone)")
@@ -18,27 +22,52 @@ target_compile_options(rps_unit_tests PRIVATE ${RPS_WARNINGS})
 # One test under Wine for all of them: listing them would start Wine
 # outside of any test, where a failure to start it could not be retried.
 add_test(NAME Windows.UnitTests COMMAND rps_unit_tests)
+add_test(NAME Windows.NeedsNoMinGWLibrary
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
 
 # Starts the game with standard handles that Windows can identify.
 add_executable(windows_launcher windows_launcher.cpp)
 target_compile_options(windows_launcher PRIVATE ${RPS_WARNINGS})
 
-add_test(NAME Windows.PlaysUnderWine
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-    $<TARGET_FILE:rps> $<TARGET_FILE:windows_launcher>)
-add_test(NAME Windows.NeedsNoMinGWLibrary
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
-set_tests_properties(Windows.PlaysUnderWine PROPERTIES TIMEOUT 300)
+add_executable(rps_test_twin $<TARGET_OBJECTS:rps_main> support/frozen_clock.cpp)
+target_link_libraries(rps_test_twin PRIVATE rps_game)
+target_compile_options(rps_test_twin PRIVATE ${RPS_WARNINGS})
 
 # Wine runs in the prefix that WINEPREFIX names when the build is
 # configured, and otherwise in one of the build's own, which leaves ~/.wine
-# alone. One test sets it up before the others, with a wineserver that
-# holds none of CTest's pipes open.
+# alone.
+if(DEFINED ENV{WINEPREFIX})
+  set(wine_prefix)
+else()
+  set(wine_prefix ${CMAKE_BINARY_DIR}/wine)
+endif()
+get_filename_component(wine_folder ${CMAKE_CROSSCOMPILING_EMULATOR} DIRECTORY)
+find_program(WINESERVER NAMES wineserver64 wineserver HINTS ${wine_folder} REQUIRED)
+
+include(ExternalProject)
+ExternalProject_Add(game_tests
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/game-tests
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+    -DRPS_WINDOWS_GAME=$<TARGET_FILE:rps_test_twin>
+    -DRPS_WINDOWS_LAUNCHER=$<TARGET_FILE:windows_launcher>
+    -DRPS_WINE=${CMAKE_CROSSCOMPILING_EMULATOR}
+    -DRPS_WINESERVER=${WINESERVER}
+    -DRPS_WINE_PREFIX=${wine_prefix}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  DEPENDS rps_test_twin windows_launcher)
+# CTest lists the suite's tests among this build's own.
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+  "${CMAKE_BINARY_DIR}/game-tests/tests/rps_tests[1]_include.cmake")
+
+# The prefix is set up before any test, by a Wine server that holds none
+# of CTest's pipes open.
 add_test(NAME Windows.WinePrefix
   COMMAND sh -c "\"$1\" wineboot --init </dev/null >/dev/null 2>&1" sh ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(Windows.WinePrefix PROPERTIES FIXTURES_SETUP wine)
-set_tests_properties(Windows.UnitTests Windows.PlaysUnderWine PROPERTIES FIXTURES_REQUIRED wine)
-if(NOT DEFINED ENV{WINEPREFIX})
-  set_tests_properties(Windows.WinePrefix Windows.UnitTests Windows.PlaysUnderWine
-    PROPERTIES ENVIRONMENT WINEPREFIX=${CMAKE_BINARY_DIR}/wine)
+set_tests_properties(Windows.UnitTests PROPERTIES FIXTURES_REQUIRED wine)
+if(wine_prefix)
+  set_tests_properties(Windows.WinePrefix Windows.UnitTests
+    PROPERTIES ENVIRONMENT WINEPREFIX=${wine_prefix})
 endif()

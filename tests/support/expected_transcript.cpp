@@ -3,13 +3,17 @@
 #include <sstream>
 #include <vector>
 
-const std::string transcriptHeader =
+#include "tested_game.h"
+
+namespace rpstest {
+
+const std::string transcriptHeader = gameLines(
     "# *************************  Agent 1 ***************************\n"
     "# Format: user action, computer action, outcome\n"
     "# user action: 0==> Rock, 1==> Paper, 2==> Scissor\n"
     "# computer action: 0==> Rock, 1==> Paper, 2==> Scissor\n"
     "# outcome: 0==> tied, 1==> won, -1==> lost\n"
-    "# **************************************************************\n";
+    "# **************************************************************\n");
 
 namespace {
 
@@ -26,7 +30,7 @@ std::string transcriptRecords(const ParsedGame& game, std::size_t count) {
     for (std::size_t i = 0; i < count && i < game.matches.size(); ++i) {
         const PlayedMatch& match = game.matches[i];
         records += std::string(codeOf(match.uAction)) + ", " + codeOf(match.cAction) + ", " +
-                   std::to_string(match.outcome) + "\n";
+                   std::to_string(match.outcome) + lineEnd;
     }
     return records;
 }
@@ -50,3 +54,5 @@ std::string transcriptOfUserActions(const std::string& transcript, const std::st
     }
     return transcriptHeader + transcriptRecords(game);
 }
+
+}  // namespace rpstest

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "console.h"
+#include "console_model.h"
+
+namespace rpstest {
 
 extern const std::string transcriptHeader;
 
@@ -17,5 +19,7 @@ std::string transcriptRecords(const ParsedGame& game, std::size_t count = 100);
 // letter a match, against the computer's actions that `transcript` records:
 // for a game whose clock is not frozen.
 std::string transcriptOfUserActions(const std::string& transcript, const std::string& userActions);
+
+}  // namespace rpstest
 
 #endif

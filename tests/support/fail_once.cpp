@@ -1,20 +1,23 @@
 // Preloaded into a test game, makes its transcript fail the way a real file
 // system can, which no file in a test folder does by itself. Read from the
 // game's environment:
-//   FAIL_FILE_WRITE=n     the n-th write to a descriptor above 2 fails with
-//                         ENOSPC, once; later writes work again, as on a disk
-//                         that fills and is freed
-//   FAIL_FILE_CLOSE=1     closing a descriptor above 2 that was written to
-//                         closes it, then reports EIO, as a network file system
-//                         can when it finally writes the data
+//   FAIL_FILE_WRITE=n     the n-th write to the transcript fails with ENOSPC,
+//                         once; later writes work again, as on a disk that
+//                         fills and is freed
+//   FAIL_FILE_CLOSE=1     closing the transcript once written to closes it,
+//                         then reports EIO, as a network file system can when
+//                         it finally writes the data
 //   FAIL_FILE_TRUNCATE=1  the first ftruncate that would empty a file named
 //                         RPS_transcript.txt fails with EIO and changes
 //                         nothing; later ones work
 //   FAIL_FILE_LOCK=1      every F_SETLK (F_SETLK64 on 32-bit CPUs) fails with
 //                         ENOLCK, as on a network file system without a lock
 //                         service
-// Descriptors 0 to 2 are the game's console; the only other file the game
-// writes is its transcript.
+// A descriptor is the transcript's when it is a file named
+// RPS_transcript.txt as the game first writes to it, and stays so, renamed
+// or not, until it is closed. Under Wine the same calls also write Wine's
+// own pipes, from the game's process, and its server empties and cuts back
+// the game's files: the library is preloaded into both.
 //
 // A static game cannot be preloaded: its tests link this file into a test
 // twin of the game instead, with RPS_LINKED_SHIMS defined. Its definitions
@@ -42,12 +45,6 @@ long setting(const char* name) {
     return value == nullptr ? 0 : std::atol(value);
 }
 
-// Which descriptors were written to; a plain array, as the game may write
-// before any constructor of this library has run.
-bool written[1024];
-
-bool isTranscript(int descriptor) { return descriptor > 2 && descriptor < 1024; }
-
 // Whether the descriptor is open on a file named RPS_transcript.txt. Under
 // Wine the server empties the files of every program that it serves, Wine's
 // own among them, so the name tells which is the game's.
@@ -62,6 +59,24 @@ bool isTranscriptFile(int descriptor) {
     const std::string name = "/RPS_transcript.txt";
     return path.size() >= name.size() &&
            path.compare(path.size() - name.size(), name.size(), name) == 0;
+}
+
+// Which of the transcript's descriptors were written to; plain arrays, as
+// the game may write before any constructor of this library has run.
+bool written[1024];
+
+// Whether each descriptor is the transcript's: 0 not known yet, 1 it is,
+// 2 it is another file.
+signed char transcriptKind[1024];
+
+bool isTranscript(int descriptor) {
+    if (descriptor <= 2 || descriptor >= 1024) {
+        return false;
+    }
+    if (transcriptKind[descriptor] == 0) {
+        transcriptKind[descriptor] = isTranscriptFile(descriptor) ? 1 : 2;
+    }
+    return transcriptKind[descriptor] == 1;
 }
 
 // True, with errno set, for the first call that would empty the transcript
@@ -156,9 +171,15 @@ extern "C" ssize_t write(int descriptor, const void* data, size_t size) {
 
 extern "C" int close(int descriptor) {
     static const bool failing = setting("FAIL_FILE_CLOSE") != 0;
-    const int result = realClose(descriptor);
-    if (result == 0 && failing && isTranscript(descriptor) && written[descriptor]) {
+    const bool tracked = descriptor > 2 && descriptor < 1024;
+    // Only the transcript's descriptors are marked as written to.
+    const bool wasTranscript = tracked && written[descriptor];
+    if (tracked) {
         written[descriptor] = false;
+        transcriptKind[descriptor] = 0;
+    }
+    const int result = realClose(descriptor);
+    if (result == 0 && failing && wasTranscript) {
         errno = EIO;
         return -1;
     }

@@ -11,7 +11,10 @@
 // A static game cannot be preloaded: its tests link this file into a test
 // twin of the game instead, with RPS_LINKED_SHIMS defined. Its time() then
 // comes before the C library's, which the static link leaves out; musl's
-// header gives it the name that a game of its CPU calls.
+// header gives it the name that a game of its CPU calls. The Windows game's
+// test twin links it too: there time() calls the C runtime's _time64
+// through the pointer that the runtime's import library holds, which this
+// file defines in its place.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -43,7 +46,13 @@ Seconds frozenTime(Seconds* result) {
 
 }  // namespace
 
-#ifdef RPS_LINKED_SHIMS
+#if defined(_WIN32)
+namespace {
+__time64_t frozenTime64(__time64_t* result) { return frozenTime(result); }
+}  // namespace
+
+extern "C" __time64_t (*__imp__time64)(__time64_t*) = frozenTime64;
+#elif defined(RPS_LINKED_SHIMS)
 // As musl declares it, without glibc's noexcept.
 extern "C" std::time_t time(std::time_t* result) { return frozenTime(result); }
 #else

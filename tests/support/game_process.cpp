@@ -3,34 +3,183 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
-#include "game_rules.h"
-#include "temp_dir.h"
+#include "posix_hooks.h"
+
+namespace rpstest {
+
+// Under Wine, Wine's server does part of the file work of every game: it
+// empties a file, cuts it back and locks it. So a game whose transcript is
+// to fail runs in a Wine prefix of its own, whose server has the failure
+// library and its settings too, and is stopped with the game. The prefix
+// shares its C: drive with the tests' own prefix.
+class WinePrefixOfItsOwn {
+public:
+    explicit WinePrefixOfItsOwn(const std::map<std::string, std::string>& fileFailure);
+    ~WinePrefixOfItsOwn();
+    WinePrefixOfItsOwn(const WinePrefixOfItsOwn&) = delete;
+    WinePrefixOfItsOwn& operator=(const WinePrefixOfItsOwn&) = delete;
+
+    const std::string& path() const { return folder_.path(); }
+
+private:
+    TempDir folder_;
+};
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point hangDeadline() { return Clock::now() + std::chrono::seconds(hangGuardSeconds); }
+// Under Wine, a game started by the launcher is a process of its own, which
+// Wine hands to init: it is found by its working folder, the game's.
+std::vector<pid_t> processesIn(const std::string& folder) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    const std::string canonical = std::filesystem::canonical(folder, error).string();
+    if (error) {
+        return found;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code gone;
+        const std::string cwd = std::filesystem::read_symlink(entry.path() / "cwd", gone).string();
+        if (!gone && (cwd == canonical || cwd.rfind(canonical + "/", 0) == 0)) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+// The exit status and the signal of a wait status.
+struct Ending {
+    int exitStatus = -1;
+    int signal = 0;
+};
+
+Ending endingOf(int status) {
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+}
+
+// Kills the game, and under Wine every process in its folder, and waits
+// for it.
+void stopGame(pid_t pid, const std::string& folder) {
+    kill(pid, SIGKILL);
+    for (const pid_t process : gameOnWindows ? processesIn(folder) : std::vector<pid_t>()) {
+        kill(process, SIGKILL);
+    }
+    waitpid(pid, nullptr, 0);
+}
+
+// Waits for the game to end, stopping it once the hang guard has passed:
+// its ending, with exit status -1 when it had to be stopped.
+Ending waitOrStop(pid_t pid, const std::string& folder) {
+    int status = 0;
+    if (waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        return endingOf(status);
+    }
+    stopGame(pid, folder);
+    return {};
+}
+
+#ifdef RPS_WINE
+// Runs a helper program with its standard streams on /dev/null, so that it
+// holds none of the tests' pipes, and waits for it.
+void runQuietly(const std::vector<std::string>& command,
+                const std::map<std::string, std::string>& environment = {}) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("cannot start " + command[0]);
+    }
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        for (int slot = 0; slot < 3; ++slot) dup2(null, slot);
+        for (const auto& setting : environment) {
+            setenv(setting.first.c_str(), setting.second.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (!waitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; })) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// The Wine server of the tests' prefix, started before each game rather
+// than by the game, so that it never runs under a game's file size limit
+// nor holds a game's pipe open; it stays for 5 s after its last game. Where
+// one runs already, this does nothing.
+void startWineServer() { runQuietly({RPS_WINESERVER, "-p5"}); }
+
+std::string testsWinePrefix() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    const char* home = std::getenv("HOME");
+    return prefix != nullptr ? prefix : std::string(home == nullptr ? "" : home) + "/.wine";
+}
+#endif
+
+// The program to run and its arguments: the game, or under Wine, Wine and
+// the game, with the launcher between them when a stream is redirected.
+std::vector<std::string> gameCommand([[maybe_unused]] const GameSetup& setup) {
+#ifdef RPS_WINE
+    const bool redirected = !setup.redirectInput.empty() || !setup.redirectOutput.empty() ||
+                            !setup.redirectError.empty();
+    if (!redirected) {
+        return {RPS_WINE, RPS_PATH};
+    }
+    const auto orOwn = [](const std::string& redirection) {
+        return redirection.empty() ? "-" : redirection;
+    };
+    return {RPS_WINE,
+            RPS_LAUNCHER,
+            orOwn(setup.redirectInput),
+            orOwn(setup.redirectOutput),
+            orOwn(setup.redirectError),
+            std::string("Z:") + RPS_PATH};
+#else
+    return {RPS_PATH};
+#endif
+}
+
+// In the child: puts a stream on the file that a shell's redirection names.
+void redirect(int slot, const std::string& redirection) {
+    if (redirection.empty() || gameOnWindows) {
+        return;
+    }
+    if (redirection.compare(0, 2, ">>") == 0) {
+        openAs(slot, redirection.c_str() + 2, O_WRONLY | O_CREAT | O_APPEND);
+    } else if (redirection[0] == '>') {
+        openAs(slot, redirection.c_str() + 1, O_WRONLY | O_CREAT | O_TRUNC);
+    } else {
+        openAs(slot, redirection.c_str() + 1, O_RDONLY);
+    }
+}
 
 // In the child: enter the game's folder and run the game, its clock frozen.
 // A game that loops printing is stopped at 64 MiB of file output rather
 // than filling the disk until the hang guard kills it.
-[[noreturn]] void execGame(const std::string& folder, const GameSetup& setup) {
+[[noreturn]] void execGame(const std::string& folder, const GameSetup& setup,
+                           const WinePrefixOfItsOwn* winePrefix) {
     const rlimit fileSize = {64 << 20, 64 << 20};
     if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(folder.c_str()) != 0) {
         _exit(126);
@@ -40,25 +189,80 @@ Clock::time_point hangDeadline() { return Clock::now() + std::chrono::seconds(ha
     for (const auto& setting : setup.fileFailure) {
         setenv(setting.first.c_str(), setting.second.c_str(), 1);
     }
+    // A static game's test twin has the shims linked in instead, and a
+    // Windows game's twin its clock; under Wine the failure library goes
+    // into Wine itself, which writes the game's files.
+    std::string preload;
 #ifdef FROZEN_CLOCK_LIBRARY
-    // A static game's test twin has the shims linked in instead.
-    std::string preload = FROZEN_CLOCK_LIBRARY;
-    if (!setup.fileFailure.empty()) {
-        preload += std::string(":") + FAIL_ONCE_LIBRARY;
-    }
-    setenv("LD_PRELOAD", preload.c_str(), 1);
+    preload = FROZEN_CLOCK_LIBRARY;
 #endif
+#ifdef FAIL_ONCE_LIBRARY
+    if (!setup.fileFailure.empty()) {
+        preload += (preload.empty() ? "" : ":") + std::string(FAIL_ONCE_LIBRARY);
+    }
+#endif
+    if (!preload.empty()) {
+        setenv("LD_PRELOAD", preload.c_str(), 1);
+    }
+    if (winePrefix != nullptr) {
+        setenv("WINEPREFIX", winePrefix->path().c_str(), 1);
+    }
+    redirect(STDIN_FILENO, setup.redirectInput);
+    redirect(STDOUT_FILENO, setup.redirectOutput);
+    redirect(STDERR_FILENO, setup.redirectError);
     if (setup.inChild) {
         setup.inChild();
     }
-    execl(RPS_PATH, RPS_PATH, static_cast<char*>(nullptr));
+    const std::vector<std::string> command = gameCommand(setup);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
+}
+
+// Starts the game in `folder` with `streams` as its standard input, output
+// and error, or on a new terminal, whose controlling end goes to `terminal`.
+pid_t startGame(const std::string& folder, const std::array<int, 3>& streams,
+                const GameSetup& setup, const WinePrefixOfItsOwn* winePrefix,
+                int* terminal = nullptr) {
+#ifdef RPS_WINE
+    if (winePrefix == nullptr) {
+        startWineServer();
+    }
+#endif
+    const pid_t pid = terminal != nullptr ? forkpty(terminal, nullptr, nullptr, nullptr) : fork();
+    if (pid < 0) {
+        throw std::runtime_error("cannot start the game");
+    }
+    if (pid == 0) {
+        for (int slot = 0; slot < 3 && terminal == nullptr; ++slot) {
+            if (dup2(streams[slot], slot) < 0) _exit(126);
+        }
+        execGame(folder, setup, winePrefix);
+    }
+    return pid;
+}
+
+std::unique_ptr<WinePrefixOfItsOwn> winePrefixFor(const GameSetup& setup) {
+    if (!gameOnWindows || setup.fileFailure.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<WinePrefixOfItsOwn>(setup.fileFailure);
 }
 
 void makePipe(int ends[2]) {
     if (pipe2(ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot create a pipe");
     }
+}
+
+int openOrThrow(const std::string& path, int flags) {
+    const int descriptor = open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    return descriptor;
 }
 
 void closeIfOpen(int& fd) {
@@ -68,18 +272,21 @@ void closeIfOpen(int& fd) {
     }
 }
 
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
-        if (n <= 0) {
-            throw std::runtime_error("cannot write to the game");
-        }
-        sent += static_cast<std::size_t>(n);
+// Takes what the game printed within timeoutMs into `out`; false once the
+// game has closed its output.
+bool collect(int fromGame, std::string& out, int timeoutMs) {
+    pollfd ready = {fromGame, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) <= 0) {
+        return true;
     }
+    char buffer[4096];
+    const ssize_t n = read(fromGame, buffer, sizeof buffer);
+    if (n <= 0) {
+        return false;
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+    return true;
 }
-
-int decodeStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // Appends what the pipe holds now to `out`: only that, as the game goes on
 // writing once there is room.
@@ -98,79 +305,41 @@ void takeWhatThePipeHolds(int fd, std::string& out) {
     out.append(bytes, 0, taken);
 }
 
-// Waits for the process to end, killing it once the deadline has passed.
-// The wait status, or -1 when it had to be killed.
-int waitOrKill(pid_t pid) {
-    const auto deadline = hangDeadline();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return status;
-}
-
-// Starts a game that reads the file `input`, writes its standard output to
-// `output` and its standard error to the file `error`.
-pid_t startGame(const std::string& folder, const std::string& input, int output,
-                const std::string& error, const GameSetup& setup) {
-    const pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("cannot start the game");
-    }
-    if (pid == 0) {
-        const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
-        const int err = open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(output, 1) < 0 || dup2(err, 2) < 0) {
-            _exit(126);
-        }
-        execGame(folder, setup);
-    }
-    return pid;
-}
-
 // Reads what the game prints until it closes its output, then waits for it
 // to end. Closes `fromGame`.
-void collectUntilExit(pid_t pid, int fromGame, GameResult& result) {
-    const auto deadline = hangDeadline();
-    char buffer[4096];
-    for (;;) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            break;
-        }
-        pollfd ready = {fromGame, POLLIN, 0};
-        if (poll(&ready, 1, 10) <= 0) {
-            continue;
-        }
-        const ssize_t n = read(fromGame, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        result.out.append(buffer, static_cast<std::size_t>(n));
-    }
+void collectUntilExit(pid_t pid, const std::string& folder, int fromGame, GameResult& result) {
+    waitUntil([&] { return !collect(fromGame, result.out, 10); });
     close(fromGame);
-    const int status = waitOrKill(pid);
-    result.exitStatus = status == -1 ? -1 : decodeStatus(status);
-    result.signal = status != -1 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const Ending ending = waitOrStop(pid, folder);
+    result.exitStatus = ending.exitStatus;
+    result.signal = ending.signal;
 }
 
-// True while the process waits in a system call on descriptor 1 or 2, as
-// /proc shows it: its input is a file and its transcript a regular file, so
-// the only thing it can wait for there is room on the pipe of its standard
-// output, which its standard error may share. Under an emulator such as
-// QEMU, the process also sleeps for reasons of the emulator's own, so its
-// state alone does not tell.
-bool waitsOnItsConsole(pid_t pid) {
-    std::istringstream syscall(readFile("/proc/" + std::to_string(pid) + "/syscall"));
+// Which file an open descriptor is, as /proc names it: "pipe:[inode]" for
+// a pipe, the same at both of its ends.
+std::string fileOf(const std::string& process, const std::string& descriptor) {
+    std::error_code gone;
+    return std::filesystem::read_symlink("/proc/" + process + "/fd/" + descriptor, gone).string();
+}
+
+// True while the process waits in a system call on a descriptor of the
+// pipe `console`, as /proc shows it: its input is a file and its transcript
+// a regular file, so the only thing it can wait for there is room on the
+// pipe of its standard output, which its standard error may share. The
+// descriptor is the console's own slot for a Linux game, and one of Wine's
+// under Wine. Under an emulator such as QEMU, the process also sleeps for
+// reasons of the emulator's own, so its state alone does not tell.
+bool waitsOnItsConsole(pid_t pid, const std::string& console) {
+    const std::string process = std::to_string(pid);
+    std::istringstream syscall(readFile("/proc/" + process + "/syscall"));
     std::string number;
     std::string descriptor;
     syscall >> number >> descriptor;
-    return number != "running" && (descriptor == "0x1" || descriptor == "0x2");
+    if (number == "running" || descriptor.rfind("0x", 0) != 0) {
+        return false;
+    }
+    const long slot = std::strtol(descriptor.c_str() + 2, nullptr, 16);
+    return fileOf(process, std::to_string(slot)) == console;
 }
 
 // The state letter of a process, as /proc shows it: 'Z' once it has ended.
@@ -180,23 +349,55 @@ char processState(pid_t pid) {
     return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? 0 : stat[nameEnd + 2];
 }
 
-// True once the game waits for room on standard output; false when it ends
-// or hangs first.
-bool waitForStall(pid_t pid) {
-    const auto deadline = hangDeadline();
-    while (!waitsOnItsConsole(pid)) {
-        if (processState(pid) == 'Z' || Clock::now() > deadline) {
-            return false;
+// True once the game waits for room on its console, the pipe read through
+// `fromGame`; false when it ends or hangs first. Under Wine the game may be
+// a child of the launcher `pid`, in the game's folder.
+bool waitForStall(pid_t pid, const std::string& folder, int fromGame) {
+    const std::string console = fileOf("self", std::to_string(fromGame));
+    bool ended = false;
+    const bool stalled = waitUntil([&] {
+        ended = processState(pid) == 'Z';
+        if (ended || waitsOnItsConsole(pid, console)) return true;
+        for (const pid_t process : gameOnWindows ? processesIn(folder) : std::vector<pid_t>()) {
+            if (waitsOnItsConsole(process, console)) return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+        return false;
+    });
+    return stalled && !ended;
 }
 
 }  // namespace
 
+WinePrefixOfItsOwn::WinePrefixOfItsOwn(const std::map<std::string, std::string>& fileFailure) {
+#ifdef RPS_WINE
+    namespace fs = std::filesystem;
+    const fs::path base = testsWinePrefix();
+    const fs::path own = path();
+    for (const char* file : {".update-timestamp", "system.reg", "user.reg", "userdef.reg"}) {
+        fs::copy_file(base / file, own / file);
+    }
+    fs::copy(base / "dosdevices", own / "dosdevices", fs::copy_options::copy_symlinks);
+    fs::create_directory_symlink(base / "drive_c", own / "drive_c");
+    std::map<std::string, std::string> environment = fileFailure;
+    environment["WINEPREFIX"] = path();
+    environment["LD_PRELOAD"] = FAIL_ONCE_LIBRARY;
+    runQuietly({RPS_WINESERVER, "-p"}, environment);
+#else
+    (void)fileFailure;
+#endif
+}
+
+WinePrefixOfItsOwn::~WinePrefixOfItsOwn() {
+#ifdef RPS_WINE
+    // Waits for the server to go, as it saves the prefix's registry on its
+    // way out.
+    runQuietly({RPS_WINESERVER, "-k"}, {{"WINEPREFIX", path()}});
+    runQuietly({RPS_WINESERVER, "-w"}, {{"WINEPREFIX", path()}});
+#endif
+}
+
 bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = hangDeadline();
+    const auto deadline = Clock::now() + std::chrono::seconds(hangGuardSeconds);
     while (!condition()) {
         if (Clock::now() > deadline) {
             return false;
@@ -206,73 +407,22 @@ bool waitUntil(const std::function<bool()>& condition) {
     return true;
 }
 
-std::string frozenComputerActions(std::time_t second) {
-    std::srand(static_cast<unsigned>(second));
-    std::string actions;
-    for (int match = 0; match < 100; ++match) {
-        actions += actionForDraw(std::rand() % 1000);
-    }
-    return actions;
-}
-
-void openAs(int target, const char* path, int flags) {
-    const int opened = open(path, flags, 0644);
-    if (opened < 0 || dup2(opened, target) < 0) {
-        _exit(126);
-    }
-    close(opened);
-}
-
-std::string toldFailure(const std::string& whatFailed, int error) {
-    return "rps: cannot " + whatFailed + ": " + std::strerror(error) + "\n";
-}
-
-int lockForReading(const std::string& path) {
-    const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct flock readLock = {};
-    readLock.l_type = F_RDLCK;
-    readLock.l_whence = SEEK_SET;
-    if (reader >= 0 && fcntl(reader, F_SETLK, &readLock) != 0) {
-        close(reader);
-        return -1;
-    }
-    return reader;
-}
-
-void mountPrivateTmpfs(std::initializer_list<const char*> paths) {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        _exit(cannotSetUp);
-    }
-    for (const char* path : paths) {
-        if (mount("none", path, "tmpfs", 0, nullptr) != 0) {
-            _exit(cannotSetUp);
-        }
-    }
-}
-
-std::size_t leaveRoomInPipe(int descriptor, std::size_t room) {
-    fcntl(descriptor, F_SETPIPE_SZ, 4096);
-    const int capacity = fcntl(descriptor, F_GETPIPE_SZ);
-    if (capacity != 4096 || room > 4096) {
-        return std::string::npos;
-    }
-    const std::string padding(static_cast<std::size_t>(capacity) - room, '#');
-    writeAll(descriptor, padding);
-    return padding.size();
-}
-
 GameResult runGame(const std::string& folder, const std::string& input, const GameSetup& setup) {
     // The input and standard error live beside the game's folder, so that
     // the folder holds nothing but what the game writes.
     TempDir files;
     writeFile(files.file("input"), input);
+    const std::unique_ptr<WinePrefixOfItsOwn> winePrefix = winePrefixFor(setup);
     int output[2];
     makePipe(output);
-    const pid_t pid = startGame(folder, files.file("input"), output[1], files.file("err"), setup);
+    const int in = openOrThrow(files.file("input"), O_RDONLY);
+    const int err = openOrThrow(files.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+    const pid_t pid = startGame(folder, {in, output[1], err}, setup, winePrefix.get());
+    close(in);
+    close(err);
     close(output[1]);
     GameResult result;
-    collectUntilExit(pid, output[0], result);
+    collectUntilExit(pid, folder, output[0], result);
     result.err = readFile(files.file("err"));
     return result;
 }
@@ -289,6 +439,7 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
                           const GameSetup& setup) {
     TempDir files;
     writeFile(files.file("input"), input);
+    const std::unique_ptr<WinePrefixOfItsOwn> winePrefix = winePrefixFor(setup);
     int output[2];
     makePipe(output);
     const std::size_t padding = leaveRoomInPipe(output[1], room);
@@ -296,30 +447,29 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
         throw std::runtime_error("cannot size the pipe");
     }
 
-    const pid_t pid = startGame(folder, files.file("input"), output[1], files.file("err"), setup);
+    const int in = openOrThrow(files.file("input"), O_RDONLY);
+    const int err = openOrThrow(files.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+    const pid_t pid = startGame(folder, {in, output[1], err}, setup, winePrefix.get());
+    close(in);
+    close(err);
     close(output[1]);
     GameResult result;
-    if (waitForStall(pid)) {
+    if (waitForStall(pid, folder, output[0])) {
         whileStalled(pid);
         takeWhatThePipeHolds(output[0], result.out);
         result.outWhenStalled = result.out.substr(padding);
     }
-    collectUntilExit(pid, output[0], result);
+    collectUntilExit(pid, folder, output[0], result);
     result.out.erase(0, padding);
     result.err = readFile(files.file("err"));
     return result;
 }
 
-GameSession::GameSession(const std::string& folder, Console console, const GameSetup& setup) {
+GameSession::GameSession(const std::string& folder, Console console, const GameSetup& setup)
+    : folder_(folder), winePrefix_(winePrefixFor(setup)) {
     if (console == Console::terminal) {
         int master = -1;
-        pid_ = forkpty(&master, nullptr, nullptr, nullptr);
-        if (pid_ < 0) {
-            throw std::runtime_error("cannot open a pseudo-terminal");
-        }
-        if (pid_ == 0) {
-            execGame(folder, setup);
-        }
+        pid_ = startGame(folder, {}, setup, winePrefix_.get(), &master);
         toGame_ = master;
         fromGame_ = master;
         return;
@@ -329,28 +479,18 @@ GameSession::GameSession(const std::string& folder, Console console, const GameS
     int outputPipe[2];
     makePipe(inputPipe);
     makePipe(outputPipe);
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("cannot start the game");
-    }
-    if (pid_ == 0) {
-        const int err = open(files_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err < 0 || dup2(inputPipe[0], 0) < 0 || dup2(outputPipe[1], 1) < 0 ||
-            dup2(err, 2) < 0) {
-            _exit(126);
-        }
-        execGame(folder, setup);
-    }
+    const int err = openOrThrow(files_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+    pid_ = startGame(folder, {inputPipe[0], outputPipe[1], err}, setup, winePrefix_.get());
+    close(err);
+    close(outputPipe[1]);
     toGame_ = inputPipe[1];
     gameInputPeek_ = inputPipe[0];
     fromGame_ = outputPipe[0];
-    close(outputPipe[1]);
 }
 
 GameSession::~GameSession() {
     if (!exitedYet()) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        stopGame(pid_, folder_);
     }
     if (fromGame_ == toGame_) {
         toGame_ = -1;
@@ -360,35 +500,26 @@ GameSession::~GameSession() {
     closeIfOpen(fromGame_);
 }
 
-void GameSession::send(const std::string& bytes) { writeAll(toGame_, bytes); }
+void GameSession::send(const std::string& bytes) {
+    if (!writeAll(toGame_, bytes)) {
+        throw std::runtime_error("cannot write to the game");
+    }
+}
 
 bool GameSession::readUntil(const std::string& text) {
-    const auto deadline = hangDeadline();
-    for (;;) {
-        const std::size_t found = output_.find(text, searchFrom_);
-        if (found != std::string::npos) {
-            searchFrom_ = found + text.size();
-            return true;
+    bool found = false;
+    waitUntil([&] {
+        const std::size_t at = output_.find(text, searchFrom_);
+        if (at != std::string::npos) {
+            searchFrom_ = at + text.size();
+            found = true;
         }
-        if (Clock::now() > deadline || !collectOutput(10)) {
-            return false;
-        }
-    }
+        return found || !collectOutput(10);
+    });
+    return found;
 }
 
-bool GameSession::collectOutput(int timeoutMs) {
-    pollfd ready = {fromGame_, POLLIN, 0};
-    if (poll(&ready, 1, timeoutMs) <= 0) {
-        return true;
-    }
-    char buffer[4096];
-    const ssize_t n = read(fromGame_, buffer, sizeof buffer);
-    if (n <= 0) {
-        return false;
-    }
-    output_.append(buffer, static_cast<std::size_t>(n));
-    return true;
-}
+bool GameSession::collectOutput(int timeoutMs) { return collect(fromGame_, output_, timeoutMs); }
 
 std::size_t GameSession::unreadInput() const {
     int unread = 0;
@@ -397,24 +528,22 @@ std::size_t GameSession::unreadInput() const {
 }
 
 bool GameSession::waitUntilInputTaken() {
-    const auto deadline = hangDeadline();
-    while (unreadInput() > 0) {
-        if (exitedYet() || Clock::now() > deadline) {
-            return false;
-        }
-        collectOutput(5);
-    }
-    return true;
+    bool taken = false;
+    waitUntil([&] {
+        taken = unreadInput() == 0;
+        if (!taken) collectOutput(5);
+        return taken || exitedYet();
+    });
+    return taken;
 }
 
 bool GameSession::exitedYet() {
-    if (!exited_) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            exited_ = true;
-            exitStatus_ = decodeStatus(status);
-            signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        }
+    int status = 0;
+    if (!exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        const Ending ending = endingOf(status);
+        exitStatus_ = ending.exitStatus;
+        signal_ = ending.signal;
     }
     return exited_;
 }
@@ -422,18 +551,13 @@ bool GameSession::exitedYet() {
 int GameSession::wait() {
     // Keeps reading, so that a game with much left to print is not stuck on
     // a full pipe.
-    const auto deadline = hangDeadline();
-    while (!exitedYet()) {
-        if (Clock::now() > deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            exited_ = true;
-            exitStatus_ = -1;
-            break;
-        }
-        if (!collectOutput(5)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    if (!waitUntil([&] {
+            collectOutput(5);
+            return exitedYet();
+        })) {
+        stopGame(pid_, folder_);
+        exited_ = true;
+        exitStatus_ = -1;
     }
     // What the game printed just before it exited may still be in the pipe.
     for (pollfd ready = {fromGame_, POLLIN, 0}; poll(&ready, 1, 0) > 0;) {
@@ -445,3 +569,5 @@ int GameSession::wait() {
 }
 
 std::string GameSession::errorOutput() const { return readFile(files_.file("err")); }
+
+}  // namespace rpstest

@@ -1,5 +1,6 @@
 // Runs the built game as a separate process, the way a user or a script
-// would, with its clock frozen so that the computer's draws are known.
+// would, with its clock frozen so that the computer's draws are known: a
+// Linux game natively or through its emulator, a Windows game through Wine.
 #ifndef RPS_TESTS_GAME_PROCESS_H
 #define RPS_TESTS_GAME_PROCESS_H
 
@@ -8,18 +9,14 @@
 #include <cstddef>
 #include <ctime>
 #include <functional>
-#include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "temp_dir.h"
+#include "tested_game.h"
 
-// The second every test game sees as the current time (2026-01-01 00:00:00 UTC).
-const std::time_t frozenSecond = 1767225600;
-
-// The computer's 100 actions in a game started at `second`, drawn with the
-// same C library generator the game uses.
-std::string frozenComputerActions(std::time_t second = frozenSecond);
+namespace rpstest {
 
 // How long a game may take before a test decides it hangs and kills it.
 const int hangGuardSeconds = 30;
@@ -44,41 +41,23 @@ struct GameSetup {
     // FAIL_FILE_WRITE, FAIL_FILE_CLOSE, FAIL_FILE_TRUNCATE or FAIL_FILE_LOCK (see
     // support/fail_once.cpp).
     std::map<std::string, std::string> fileFailure;
+    // Standard streams on files, named from the game's folder, as a shell's
+    // redirections put them: "<name" for input, ">name" or ">>name" for
+    // output and error; empty leaves the test's own. A Windows game gets
+    // them from a launcher, as from a Windows shell: Wine cannot tell which
+    // file a handle from a Unix shell is.
+    std::string redirectInput;
+    std::string redirectOutput;
+    std::string redirectError;
     // Runs in the child just before the game starts, once its standard
-    // streams are in place: to close one, replace one or ignore a signal.
+    // streams are in place (see posix_hooks.h); under Wine, just before Wine
+    // starts.
     std::function<void()> inChild;
 };
 
-// For GameSetup::inChild: puts `path`, opened with `flags` (and created
-// with mode 0644 when they say so), on descriptor `target`.
-void openAs(int target, const char* path, int flags);
-
-// What the game tells on standard error when `whatFailed` ("write
-// standard output", "read standard input", "write RPS_transcript.txt")
-// fails with `error`, in the C library's own words.
-std::string toldFailure(const std::string& whatFailed, int error);
-
-// Opens `path` for reading and takes a POSIX read lock on the whole file,
-// as another program may: the descriptor, which holds the lock until it is
-// closed, or -1 when either fails.
-int lockForReading(const std::string& path);
-
 // The exit status of a child that could not set up what its test needs,
-// such as the mounts below without root: the test is then skipped.
+// such as a mount without root: the test is then skipped.
 const int cannotSetUp = 125;
-
-// For GameSetup::inChild: a fresh, empty tmpfs on each of `paths`, in a
-// mount namespace of the game's own that nothing outside sees. Exits with
-// cannotSetUp when it cannot, as without root.
-void mountPrivateTmpfs(std::initializer_list<const char*> paths);
-
-// Shrinks the pipe written through `descriptor` to one page and fills all
-// but `room` bytes of it, at most 4096. A pipe takes a write into its last
-// page while the page has room for all of it, and blocks the writer once
-// every page is taken, so a game writing there gets exactly `room` bytes
-// through. The padding's length, or std::string::npos when the pipe cannot
-// be sized.
-std::size_t leaveRoomInPipe(int descriptor, std::size_t room);
 
 // Plays a whole game in `folder` with `input` as all of its standard input.
 // Standard output is a pipe, standard error a file.
@@ -99,6 +78,8 @@ PlayedGame playInFreshFolder(const std::string& input);
 GameResult runStalledGame(const std::string& folder, const std::string& input, std::size_t room,
                           const std::function<void(pid_t game)>& whileStalled,
                           const GameSetup& setup = {});
+
+class WinePrefixOfItsOwn;
 
 // A game that a test talks to while it runs, over pipes or a terminal.
 class GameSession {
@@ -140,6 +121,8 @@ private:
     // closed its output.
     bool collectOutput(int timeoutMs);
 
+    std::string folder_;
+    std::unique_ptr<WinePrefixOfItsOwn> winePrefix_;
     pid_t pid_ = -1;
     bool exited_ = false;
     int exitStatus_ = -1;
@@ -151,5 +134,7 @@ private:
     std::string output_;
     std::size_t searchFrom_ = 0;
 };
+
+}  // namespace rpstest
 
 #endif

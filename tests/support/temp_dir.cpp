@@ -1,11 +1,15 @@
 #include "temp_dir.h"
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+namespace rpstest {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "rps-test-XXXXXX").string();
@@ -33,3 +37,29 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
     out << content;
 }
+
+Files filesIn(const std::string& folder) {
+    Files files;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        return files;
+    }
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            files[name] = readFile(folder + "/" + name);
+        }
+    }
+    closedir(directory);
+    return files;
+}
+
+std::size_t lengthOfLines(const std::string& text, std::size_t lines) {
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < lines; ++line) {
+        end = text.find('\n', end) + 1;
+    }
+    return end;
+}
+
+}  // namespace rpstest

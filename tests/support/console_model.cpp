@@ -1,21 +1,32 @@
-#include "console.h"
+#include "console_model.h"
 
 #include <cctype>
+#include <map>
 #include <sstream>
+
+#include "tested_game.h"
+
+namespace rpstest {
 
 namespace {
 
 const std::string prompt = "Your action for Rock/Paper/Scissor: (enter r or p or s)";
 const std::string tryAgain = "Try again! Unknow action, none of Rock/Paper/Scissor";
 
-std::vector<std::string> splitLines(const std::string& text, bool& endsWithNewline) {
+// The lines of `text`, each ended by the game's line end, which the last
+// one may lack.
+std::vector<std::string> splitLines(const std::string& text, bool& endsWithLineEnd) {
+    const std::string end = lineEnd;
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
+    std::size_t start = 0;
+    for (std::size_t found; (found = text.find(end, start)) != std::string::npos;
+         start = found + end.size()) {
+        lines.push_back(text.substr(start, found - start));
     }
-    endsWithNewline = text.empty() || text.back() == '\n';
+    endsWithLineEnd = start == text.size();
+    if (!endsWithLineEnd) {
+        lines.push_back(text.substr(start));
+    }
     return lines;
 }
 
@@ -161,10 +172,9 @@ bool parseSummary(Reader& reader, ParsedGame& game, std::string& problem) {
 }  // namespace
 
 int ruleOutcome(char uAction, char cAction) {
+    const std::map<char, char> beaten = {{'r', 's'}, {'p', 'r'}, {'s', 'p'}};
     if (uAction == cAction) return 0;
-    const bool userWins = (uAction == 'r' && cAction == 's') ||
-                          (uAction == 'p' && cAction == 'r') || (uAction == 's' && cAction == 'p');
-    return userWins ? 1 : -1;
+    return beaten.at(uAction) == cAction ? 1 : -1;
 }
 
 std::string ParsedGame::userActions() const {
@@ -181,8 +191,8 @@ std::string ParsedGame::computerActions() const {
 
 ParsedGame parseConsole(const std::string& out) {
     ParsedGame game;
-    bool endsWithNewline = false;
-    const std::vector<std::string> lines = splitLines(out, endsWithNewline);
+    bool endsWithLineEnd = false;
+    const std::vector<std::string> lines = splitLines(out, endsWithLineEnd);
     Reader reader(lines);
     while (reader.peek().rfind("Match # ", 0) == 0) {
         PlayedMatch match;
@@ -191,8 +201,8 @@ ParsedGame parseConsole(const std::string& out) {
         }
         game.matches.push_back(match);
     }
-    if (parseSummary(reader, game, game.problem) && !endsWithNewline) {
-        game.problem = "the last line has no newline";
+    if (parseSummary(reader, game, game.problem) && !endsWithLineEnd) {
+        game.problem = "the last line has no line end";
     }
     return game;
 }
@@ -227,15 +237,16 @@ testing::AssertionResult playsByTheRules(const ParsedGame& game) {
     return testing::AssertionSuccess();
 }
 
-const std::string lastSummaryLine = "Please enter any charcter and a return to quit the program.\n";
+const std::string lastSummaryLine =
+    gameLines("Please enter any charcter and a return to quit the program.\n");
 
 std::string summaryText(int wins, int losses, int ties) {
-    std::string text;
-    text += "You won " + std::to_string(wins) + " times (A gain of $1 each time).\n";
-    text += "You lost " + std::to_string(losses) + " times( A loss of $1 each time).\n";
-    text += "You tied " + std::to_string(ties) + " times.\n";
-    text += "Your net gain: $" + std::to_string(wins - losses) + " dollars.\n";
-    text += "It is a pleasure to play Rock-Paper-Scissor with you.\n";
-    text += lastSummaryLine;
-    return text;
+    return gameLines("You won " + std::to_string(wins) + " times (A gain of $1 each time).\n" +
+                     "You lost " + std::to_string(losses) + " times( A loss of $1 each time).\n" +
+                     "You tied " + std::to_string(ties) + " times.\n" + "Your net gain: $" +
+                     std::to_string(wins - losses) + " dollars.\n" +
+                     "It is a pleasure to play Rock-Paper-Scissor with you.\n") +
+           lastSummaryLine;
 }
+
+}  // namespace rpstest

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace rpstest;
+
 // A terminal ends each line with CR LF.
 const std::string prompt = "Your action for Rock/Paper/Scissor: (enter r or p or s)\r\n";
 

@@ -1,12 +1,15 @@
-// Reads a game's console output back into matches and a summary, checking
-// every line against the dialogue the game is meant to print.
-#ifndef RPS_TESTS_CONSOLE_H
-#define RPS_TESTS_CONSOLE_H
+// The model of the game's console: reads its output back into matches and
+// a summary, checking every line against the dialogue the game is meant to
+// print, each line ended as the game ends its lines.
+#ifndef RPS_TESTS_CONSOLE_MODEL_H
+#define RPS_TESTS_CONSOLE_MODEL_H
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+namespace rpstest {
 
 struct PlayedMatch {
     int number = 0;
@@ -43,5 +46,7 @@ std::string summaryText(int wins, int losses, int ties);
 
 // The summary's last line, printed just before the game's last read.
 extern const std::string lastSummaryLine;
+
+}  // namespace rpstest
 
 #endif

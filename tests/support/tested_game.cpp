@@ -1,0 +1,64 @@
+#include "tested_game.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "game_rules.h"
+
+namespace rpstest {
+
+std::string gameLines(const std::string& text) {
+    std::string lines;
+    for (const char character : text) {
+        lines += character == '\n' ? lineEnd : std::string(1, character);
+    }
+    return lines;
+}
+
+GameGenerator::GameGenerator(std::time_t second) : seed_(static_cast<unsigned>(second)) {
+    if (!gameOnWindows) {
+        std::srand(seed_);
+    }
+}
+
+int GameGenerator::draw() {
+    if (!gameOnWindows) {
+        return std::rand();
+    }
+    // The Microsoft C runtime's rand(), whose numbers Wine's draws too.
+    seed_ = seed_ * 214013u + 2531011u;
+    return static_cast<int>((seed_ >> 16) & 0x7fff);
+}
+
+std::string frozenComputerActions(std::time_t second) {
+    GameGenerator generator(second);
+    std::string actions;
+    for (int match = 0; match < 100; ++match) {
+        actions += actionForDraw(generator.draw() % 1000);
+    }
+    return actions;
+}
+
+std::time_t secondWhoseFirstDrawIs(int draw) {
+    for (std::time_t second = frozenSecond; second < frozenSecond + 3000000; ++second) {
+        if (GameGenerator(second).draw() % 1000 == draw) {
+            return second;
+        }
+    }
+    return -1;
+}
+
+std::string toldFailure(const std::string& whatFailed, int error) {
+    return "rps: cannot " + whatFailed + ": " + std::strerror(error) + lineEnd;
+}
+
+std::string toldTranscriptIsStandard(const std::string& stream) {
+    return "rps: cannot write RPS_transcript.txt: it is standard " + stream + lineEnd;
+}
+
+std::string toldHeldOff() {
+    return std::string("rps: cannot write RPS_transcript.txt: another game is writing it") +
+           lineEnd;
+}
+
+}  // namespace rpstest

@@ -1,0 +1,70 @@
+// What the game under test does that depends on the system it was built
+// for: how it ends its lines, how its C library draws, and the words of its
+// messages. The tests run on Linux; the game is a Linux game, run natively
+// or through QEMU, or a Windows game, run through Wine.
+#ifndef RPS_TESTS_TESTED_GAME_H
+#define RPS_TESTS_TESTED_GAME_H
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+namespace rpstest {
+
+#ifdef RPS_GAME_ON_WINDOWS
+constexpr bool gameOnWindows = true;
+// How the game ends each line of its console, its messages and its
+// transcript.
+constexpr char lineEnd[] = "\r\n";
+// The errors the game's system reports where systems differ: for a
+// transcript that is a folder, and for a write beyond a file size limit,
+// which Wine reports as an invalid argument.
+constexpr int errorOfFolderInTheWay = EACCES;
+constexpr int errorOfSizeLimit = EINVAL;
+#else
+constexpr bool gameOnWindows = false;
+constexpr char lineEnd[] = "\n";
+constexpr int errorOfFolderInTheWay = EISDIR;
+constexpr int errorOfSizeLimit = EFBIG;
+#endif
+
+// `text` with each "\n" as the game ends its lines.
+std::string gameLines(const std::string& text);
+
+// The second every test game sees as the current time (2026-01-01 00:00:00 UTC).
+const std::time_t frozenSecond = 1767225600;
+
+// The first draws of the game's C library generator seeded with `second`,
+// as the game seeds it: glibc's or musl's rand() for a Linux game, which
+// are the tests' own, and the Microsoft C runtime's for a Windows game.
+class GameGenerator {
+public:
+    explicit GameGenerator(std::time_t second);
+    int draw();
+
+private:
+    unsigned seed_;
+};
+
+// The computer's 100 actions in a game started at `second`.
+std::string frozenComputerActions(std::time_t second = frozenSecond);
+
+// The first second from frozenSecond on whose first draw, taken modulo 1000,
+// is `draw`; -1 when none is found within a few weeks of seconds.
+std::time_t secondWhoseFirstDrawIs(int draw);
+
+// What the game tells on standard error when `whatFailed` ("write
+// standard output", "read standard input", "write RPS_transcript.txt")
+// fails with `error`, in the C library's own words.
+std::string toldFailure(const std::string& whatFailed, int error);
+
+// What the game tells when its transcript is its standard `stream`
+// ("input", "output" or "error").
+std::string toldTranscriptIsStandard(const std::string& stream);
+
+// What the game tells when another game holds its transcript.
+std::string toldHeldOff();
+
+}  // namespace rpstest
+
+#endif
