@@ -78,7 +78,7 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
              const rlimit fileSize = {limit, limit};
              setrlimit(RLIMIT_FSIZE, &fileSize);
          },
-         toldFailure("write RPS_transcript.txt", errorOfSizeLimit), true, 3},
+         toldFailureBeneathWine("write RPS_transcript.txt", EFBIG), true, 3},
     };
     for (const auto& c : cases) {
         if (c.posixOnly && gameOnWindows) continue;
@@ -90,7 +90,7 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
         const GameResult result = runGame(folder.path(), moves, setup);
 
         EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(result.err, c.message);
+        EXPECT_TRUE(isTold(result.err, c.message));
         EXPECT_EQ(result.out, c.consoleReachesTest ? c.normal.out : "");
         const ParsedGame normalGame = parseConsole(c.normal.out);
         EXPECT_EQ(readFile(folder.file("RPS_transcript.txt")),

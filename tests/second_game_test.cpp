@@ -259,7 +259,7 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
              EXPECT_TRUE(first->readUntil(gameLines("Match # 91\n")));
              return first;
          },
-         true, toldFailure("write RPS_transcript.txt", errorOfSizeLimit)},
+         true, toldFailureBeneathWine("write RPS_transcript.txt", EFBIG)},
         {"the first's write failed in match 4, and it was cut back",
          [](const TempDir& folder) {
              return firstInMatch41(folder, {{"FAIL_FILE_WRITE", "10"}});
@@ -270,7 +270,7 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
              writeFile(folder.file(transcriptName), transcriptHeader + "1, 1, 0\n");
              return firstInMatch41(folder, {{"FAIL_FILE_TRUNCATE", "1"}});
          },
-         true, toldFailure("write RPS_transcript.txt", EIO)},
+         true, toldFailureBeneathWine("write RPS_transcript.txt", EIO)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,7 +286,7 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
         if (first) {
             first->send(papers(100) + "q\n");
             EXPECT_EQ(first->wait(), c.firstErr.empty() ? 0 : 1);
-            EXPECT_EQ(first->errorOutput(), c.firstErr);
+            EXPECT_TRUE(isTold(first->errorOutput(), c.firstErr));
         }
     }
 }

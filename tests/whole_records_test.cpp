@@ -56,7 +56,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
     // appends to the same file.
     std::string farMoreR;
     for (int line = 0; line < 50000; ++line) farMoreR += "r\n";
-    const std::string fileTooLarge = toldFailure("write RPS_transcript.txt", errorOfSizeLimit);
+    const std::string fileTooLarge = toldFailureBeneathWine("write RPS_transcript.txt", EFBIG);
     const auto inChild = [](const std::function<void()>& hook) {
         GameSetup setup;
         setup.inChild = hook;
@@ -181,7 +181,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
          moves,
          {{transcriptName, game}},
          failing("FAIL_FILE_TRUNCATE"),
-         toldFailure("write RPS_transcript.txt", EIO),
+         toldFailureBeneathWine("write RPS_transcript.txt", EIO),
          withMoves.result.out,
          {{transcriptName, game}}},
     };
@@ -194,7 +194,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
         const GameResult result = runGame(folder.path(), c.input, c.setup);
 
         EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(result.err, c.err);
+        EXPECT_TRUE(isTold(result.err, c.err));
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(filesIn(folder.path()), c.after);
     }

@@ -62,9 +62,11 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
   "${CMAKE_BINARY_DIR}/game-tests/tests/rps_tests[1]_include.cmake")
 
 # The prefix is set up before any test, by a Wine server that holds none
-# of CTest's pipes open.
+# of CTest's pipes open; it has gone, and saved the prefix's registry, once
+# the test ends.
 add_test(NAME Windows.WinePrefix
-  COMMAND sh -c "\"$1\" wineboot --init </dev/null >/dev/null 2>&1" sh ${CMAKE_CROSSCOMPILING_EMULATOR})
+  COMMAND sh -c "\"$1\" wineboot --init </dev/null >/dev/null 2>&1 && \"$2\" -w"
+    sh ${CMAKE_CROSSCOMPILING_EMULATOR} ${WINESERVER})
 set_tests_properties(Windows.WinePrefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(Windows.UnitTests PROPERTIES FIXTURES_REQUIRED wine)
 if(wine_prefix)

@@ -51,7 +51,9 @@ namespace {
 __time64_t frozenTime64(__time64_t* result) { return frozenTime(result); }
 }  // namespace
 
-extern "C" __time64_t (*__imp__time64)(__time64_t*) = frozenTime64;
+extern "C" {
+__time64_t (*__imp__time64)(__time64_t*) = frozenTime64;
+}
 #elif defined(RPS_LINKED_SHIMS)
 // As musl declares it, without glibc's noexcept.
 extern "C" std::time_t time(std::time_t* result) { return frozenTime(result); }

@@ -52,6 +52,37 @@ std::string toldFailure(const std::string& whatFailed, int error) {
     return "rps: cannot " + whatFailed + ": " + std::strerror(error) + lineEnd;
 }
 
+namespace {
+
+// Stands for the reason in an expected message, which no message of the
+// game's holds.
+const std::string anyReason = "\x01any reason\x01";
+
+}  // namespace
+
+std::string toldFailureBeneathWine(const std::string& whatFailed, int error) {
+    return gameOnWindows ? "rps: cannot " + whatFailed + ": " + anyReason + lineEnd
+                         : toldFailure(whatFailed, error);
+}
+
+testing::AssertionResult isTold(const std::string& told, const std::string& expected) {
+    const std::size_t reason = expected.find(anyReason);
+    const std::size_t rest = reason + anyReason.size();
+    const bool matches =
+        reason == std::string::npos
+            ? told == expected
+            : told.size() > expected.size() - anyReason.size() &&
+                  told.compare(0, reason, expected, 0, reason) == 0 &&
+                  told.compare(told.size() - (expected.size() - rest), std::string::npos, expected,
+                               rest, std::string::npos) == 0 &&
+                  told.find(lineEnd, reason) == told.size() - (expected.size() - rest);
+    if (matches) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "standard error is\n  \"" << told << "\"\nnot\n  \""
+                                       << expected << "\"";
+}
+
 std::string toldTranscriptIsStandard(const std::string& stream) {
     return "rps: cannot write RPS_transcript.txt: it is standard " + stream + lineEnd;
 }

@@ -5,6 +5,8 @@
 #ifndef RPS_TESTS_TESTED_GAME_H
 #define RPS_TESTS_TESTED_GAME_H
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <ctime>
 #include <string>
@@ -16,16 +18,12 @@ constexpr bool gameOnWindows = true;
 // How the game ends each line of its console, its messages and its
 // transcript.
 constexpr char lineEnd[] = "\r\n";
-// The errors the game's system reports where systems differ: for a
-// transcript that is a folder, and for a write beyond a file size limit,
-// which Wine reports as an invalid argument.
+// The error the game's system reports for a transcript that is a folder.
 constexpr int errorOfFolderInTheWay = EACCES;
-constexpr int errorOfSizeLimit = EINVAL;
 #else
 constexpr bool gameOnWindows = false;
 constexpr char lineEnd[] = "\n";
 constexpr int errorOfFolderInTheWay = EISDIR;
-constexpr int errorOfSizeLimit = EFBIG;
 #endif
 
 // `text` with each "\n" as the game ends its lines.
@@ -57,6 +55,16 @@ std::time_t secondWhoseFirstDrawIs(int draw);
 // standard output", "read standard input", "write RPS_transcript.txt")
 // fails with `error`, in the C library's own words.
 std::string toldFailure(const std::string& whatFailed, int error);
+
+// What the game tells when a call of the system beneath Wine fails with
+// `error`, as at a file size limit or in Wine's server: Wine words such a
+// failure as it sees fit, not always alike, so under Wine the message may
+// give any reason (see isTold); elsewhere it is toldFailure's.
+std::string toldFailureBeneathWine(const std::string& whatFailed, int error);
+
+// Whether `told` is the `expected` standard error, where a reason of
+// toldFailureBeneathWine's stands for any one.
+testing::AssertionResult isTold(const std::string& told, const std::string& expected);
 
 // What the game tells when its transcript is its standard `stream`
 // ("input", "output" or "error").
