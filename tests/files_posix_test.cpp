@@ -219,12 +219,7 @@ TEST(WholeRecords, FifoOrPipeOnAStreamIsLeftToThatStream) {
 
         const GameResult result = runGame(folder.path(), letters, setup);
 
-        std::string inFifo;
-        char buffer[4096];
-        for (ssize_t n; reader >= 0 && (n = read(reader, buffer, sizeof buffer)) > 0;) {
-            inFifo.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (reader >= 0) close(reader);
+        const std::string inFifo = readAndClose(reader);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, c.out);

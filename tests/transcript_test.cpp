@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
-#include <thread>
 
 #include "console_model.h"
 #include "expected_transcript.h"
@@ -180,22 +178,13 @@ TEST_F(TranscriptFile, DeviceOrFifoIsWrittenAsAnyFile) {
         TempDir gameFolder;
         const std::string path = gameFolder.file("RPS_transcript.txt");
         ASSERT_EQ(c.fifo ? mkfifo(path.c_str(), 0600) : symlink("/dev/null", path.c_str()), 0);
-        std::string read;
-        std::atomic<bool> readerDone(!c.fifo);
-        std::thread reader([&] {
-            if (c.fifo) read = readFile(path);
-            readerDone = true;
-        });
+        // Opened before the game, so that neither waits for the other; the
+        // whole transcript fits in the FIFO.
+        const int reader = c.fifo ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
 
         const GameResult result = runGame(gameFolder.path(), input);
-        // A game that never opened the FIFO leaves its reader waiting for a
-        // writer: one comes and goes.
-        waitUntil([&] {
-            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) close(writer);
-            return readerDone.load();
-        });
-        reader.join();
+
+        const std::string read = readAndClose(reader);
 
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.err, "");

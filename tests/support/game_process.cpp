@@ -87,15 +87,12 @@ void stopGame(pid_t pid, const std::string& folder) {
     waitpid(pid, nullptr, 0);
 }
 
-// Waits for the game to end, stopping it once the hang guard has passed:
-// its ending, with exit status -1 when it had to be stopped.
-Ending waitOrStop(pid_t pid, const std::string& folder) {
-    int status = 0;
-    if (waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-        return endingOf(status);
-    }
+// A game that still runs once the hang guard has passed is stopped, and its
+// test ends there: every later game of the test would wait as long.
+[[noreturn]] void stopHungGame(pid_t pid, const std::string& folder) {
     stopGame(pid, folder);
-    return {};
+    throw std::runtime_error("the game still ran after " + std::to_string(hangGuardSeconds) +
+                             " s, and was stopped");
 }
 
 #ifdef RPS_WINE
@@ -130,6 +127,14 @@ void runQuietly(const std::vector<std::string>& command,
 // nor holds a game's pipe open; it stays for 5 s after its last game. Where
 // one runs already, this does nothing.
 void startWineServer() { runQuietly({RPS_WINESERVER, "-p5"}); }
+
+// Wine 10 tells on every program's standard error that it lacks a runtime
+// folder of the user's where none is set, as under CI: each test process
+// has one of its own.
+const std::string& wineRuntimeFolder() {
+    static const TempDir folder;
+    return folder.path();
+}
 
 std::string testsWinePrefix() {
     const char* prefix = std::getenv("WINEPREFIX");
@@ -230,6 +235,7 @@ pid_t startGame(const std::string& folder, const std::array<int, 3>& streams,
     if (winePrefix == nullptr) {
         startWineServer();
     }
+    const std::string runtimeFolder = wineRuntimeFolder();
 #endif
     const pid_t pid = terminal != nullptr ? forkpty(terminal, nullptr, nullptr, nullptr) : fork();
     if (pid < 0) {
@@ -239,6 +245,9 @@ pid_t startGame(const std::string& folder, const std::array<int, 3>& streams,
         for (int slot = 0; slot < 3 && terminal == nullptr; ++slot) {
             if (dup2(streams[slot], slot) < 0) _exit(126);
         }
+#ifdef RPS_WINE
+        setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+#endif
         execGame(folder, setup, winePrefix);
     }
     return pid;
@@ -308,9 +317,13 @@ void takeWhatThePipeHolds(int fd, std::string& out) {
 // Reads what the game prints until it closes its output, then waits for it
 // to end. Closes `fromGame`.
 void collectUntilExit(pid_t pid, const std::string& folder, int fromGame, GameResult& result) {
-    waitUntil([&] { return !collect(fromGame, result.out, 10); });
+    const bool closed = waitUntil([&] { return !collect(fromGame, result.out, 10); });
     close(fromGame);
-    const Ending ending = waitOrStop(pid, folder);
+    int status = 0;
+    if (!closed || !waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+        stopHungGame(pid, folder);
+    }
+    const Ending ending = endingOf(status);
     result.exitStatus = ending.exitStatus;
     result.signal = ending.signal;
 }
@@ -555,9 +568,8 @@ int GameSession::wait() {
             collectOutput(5);
             return exitedYet();
         })) {
-        stopGame(pid_, folder_);
         exited_ = true;
-        exitStatus_ = -1;
+        stopHungGame(pid_, folder_);
     }
     // What the game printed just before it exited may still be in the pipe.
     for (pollfd ready = {fromGame_, POLLIN, 0}; poll(&ready, 1, 0) > 0;) {

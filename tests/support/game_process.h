@@ -18,7 +18,9 @@
 
 namespace rpstest {
 
-// How long a game may take before a test decides it hangs and kills it.
+// How long a game may take before a test decides it hangs: the game is
+// stopped, with every process in its folder, and the test fails with an
+// exception that ends it.
 const int hangGuardSeconds = 30;
 
 // Checks `condition` every millisecond until it holds; false when it still
@@ -26,7 +28,7 @@ const int hangGuardSeconds = 30;
 bool waitUntil(const std::function<bool()>& condition);
 
 struct GameResult {
-    int exitStatus = -1;  // -1 when the game did not exit by itself
+    int exitStatus = -1;  // -1 when a signal ended the game
     int signal = 0;       // the signal that ended the game, if one did
     std::string out;
     std::string err;
@@ -107,8 +109,7 @@ public:
     // Bytes sent that the game has not read (pipes only).
     std::size_t unreadInput() const;
 
-    // The exit status, -1 when the game did not exit by itself in time or
-    // was ended by a signal.
+    // The exit status, -1 when a signal ended the game.
     int wait();
     // The signal that ended the game, once it has ended; 0 when none did.
     int endingSignal() const { return signal_; }

@@ -1,6 +1,7 @@
 #include "temp_dir.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,16 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
     out << content;
+}
+
+std::string readAndClose(int descriptor) {
+    std::string content;
+    char buffer[4096];
+    for (ssize_t n; descriptor >= 0 && (n = read(descriptor, buffer, sizeof buffer)) > 0;) {
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (descriptor >= 0) close(descriptor);
+    return content;
 }
 
 Files filesIn(const std::string& folder) {

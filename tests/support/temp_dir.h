@@ -26,6 +26,10 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 
+// What `descriptor` yields until its end, or, for a non-blocking one, until
+// it holds nothing more; closes it. Empty for -1.
+std::string readAndClose(int descriptor);
+
 // Every file in a folder, by name, with its content.
 using Files = std::map<std::string, std::string>;
 Files filesIn(const std::string& folder);
