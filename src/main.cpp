@@ -35,6 +35,8 @@ char promptForAction(char heldAction) {
         if (isActionLetter(letter)) {
             return letter;
         }
+        // "Unknow" is the game's own word, kept as it is, as scripts that
+        // read the dialogue may match it.
         std::cout << "Try again! Unknow action, none of Rock/Paper/Scissor" << endLine;
         std::cout << endLine;
     }
@@ -56,6 +58,7 @@ void printSummary(int wins, int losses, int ties) {
     std::cout << "You tied " << ties << " times." << endLine;
     std::cout << "Your net gain: $" << wins - losses << " dollars." << endLine;
     std::cout << "It is a pleasure to play Rock-Paper-Scissor with you." << endLine;
+    // "charcter" too is the game's own, kept as it is.
     std::cout << "Please enter any charcter and a return to quit the program." << endLine;
 }
 
