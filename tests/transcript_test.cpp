@@ -163,6 +163,25 @@ TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
     }
 }
 
+// A read-only transcript is written only where the system lets its user
+// write it all the same, as Linux and Wine let root; elsewhere the game
+// tells why and leaves it as it was.
+TEST_F(TranscriptFile, ReadOnlyFileIsWrittenOnlyWhereTheUserMay) {
+    const std::string input = "rock paper scissor\n";
+    const PlayedGame normal = playInFreshFolder(input);
+    const std::string old = "an old record\n";
+    writeFile(transcriptPath(), old);
+    ASSERT_EQ(chmod(transcriptPath().c_str(), 0444), 0);
+    const bool userMayWrite = access(transcriptPath().c_str(), W_OK) == 0;
+
+    const GameResult result = runGame(folder.path(), input);
+
+    EXPECT_EQ(result.out, normal.result.out);
+    EXPECT_EQ(result.exitStatus, userMayWrite ? 0 : 1);
+    EXPECT_EQ(result.err, userMayWrite ? "" : toldFailure("write RPS_transcript.txt", EACCES));
+    EXPECT_EQ(readFile(transcriptPath()), userMayWrite ? normal.transcript : old);
+}
+
 // A transcript that is a device or a FIFO has no length to cut: the game
 // writes it as any file, and a FIFO's reader gets the whole transcript.
 TEST_F(TranscriptFile, DeviceOrFifoIsWrittenAsAnyFile) {
