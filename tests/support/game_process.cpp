@@ -281,6 +281,21 @@ void closeIfOpen(int& fd) {
     }
 }
 
+// Starts a game whose standard input is a file of `input` in `files`, its
+// standard output `output`, which it closes here, and its standard error a
+// file in `files`, named "err".
+pid_t startReadingFile(const std::string& folder, const TempDir& files, const std::string& input,
+                       int output, const GameSetup& setup, const WinePrefixOfItsOwn* winePrefix) {
+    writeFile(files.file("input"), input);
+    const int in = openOrThrow(files.file("input"), O_RDONLY);
+    const int err = openOrThrow(files.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+    const pid_t pid = startGame(folder, {in, output, err}, setup, winePrefix);
+    close(in);
+    close(err);
+    close(output);
+    return pid;
+}
+
 // Takes what the game printed within timeoutMs into `out`; false once the
 // game has closed its output.
 bool collect(int fromGame, std::string& out, int timeoutMs) {
@@ -424,16 +439,10 @@ GameResult runGame(const std::string& folder, const std::string& input, const Ga
     // The input and standard error live beside the game's folder, so that
     // the folder holds nothing but what the game writes.
     TempDir files;
-    writeFile(files.file("input"), input);
     const std::unique_ptr<WinePrefixOfItsOwn> winePrefix = winePrefixFor(setup);
     int output[2];
     makePipe(output);
-    const int in = openOrThrow(files.file("input"), O_RDONLY);
-    const int err = openOrThrow(files.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
-    const pid_t pid = startGame(folder, {in, output[1], err}, setup, winePrefix.get());
-    close(in);
-    close(err);
-    close(output[1]);
+    const pid_t pid = startReadingFile(folder, files, input, output[1], setup, winePrefix.get());
     GameResult result;
     collectUntilExit(pid, folder, output[0], result);
     result.err = readFile(files.file("err"));
@@ -451,7 +460,6 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
                           const std::function<void(pid_t game)>& whileStalled,
                           const GameSetup& setup) {
     TempDir files;
-    writeFile(files.file("input"), input);
     const std::unique_ptr<WinePrefixOfItsOwn> winePrefix = winePrefixFor(setup);
     int output[2];
     makePipe(output);
@@ -460,12 +468,7 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
         throw std::runtime_error("cannot size the pipe");
     }
 
-    const int in = openOrThrow(files.file("input"), O_RDONLY);
-    const int err = openOrThrow(files.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
-    const pid_t pid = startGame(folder, {in, output[1], err}, setup, winePrefix.get());
-    close(in);
-    close(err);
-    close(output[1]);
+    const pid_t pid = startReadingFile(folder, files, input, output[1], setup, winePrefix.get());
     GameResult result;
     if (waitForStall(pid, folder, output[0])) {
         whileStalled(pid);
