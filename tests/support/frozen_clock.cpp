@@ -12,9 +12,11 @@
 // twin of the game instead, with RPS_LINKED_SHIMS defined. Its time() then
 // comes before the C library's, which the static link leaves out; musl's
 // header gives it the name that a game of its CPU calls. The Windows game's
-// test twin links it too: there time() calls the C runtime's _time64
-// through the pointer that the runtime's import library holds, which this
-// file defines in its place.
+// test twin links it too: there time() calls the C runtime's _time64,
+// directly with MinGW-w64 12 (Debian 13), and through the pointer that the
+// runtime's import library holds with MinGW-w64 10 (Debian 12). This file
+// defines both in the runtime's place, so that the import library's are
+// never linked.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -47,9 +49,10 @@ Seconds frozenTime(Seconds* result) {
 }  // namespace
 
 #if defined(_WIN32)
-namespace {
-__time64_t frozenTime64(__time64_t* result) { return frozenTime(result); }
-}  // namespace
+// Declared under a name of its own, as the header may declare _time64 as
+// imported from the runtime's DLL.
+extern "C" __time64_t frozenTime64(__time64_t* result) __asm__("_time64");
+extern "C" __time64_t frozenTime64(__time64_t* result) { return frozenTime(result); }
 
 extern "C" {
 __time64_t (*__imp__time64)(__time64_t*) = frozenTime64;
