@@ -17,8 +17,7 @@ if(NOT TARGET GTest::gtest_main)
 endif()
 
 add_executable(rps_unit_tests game_rules_test.cpp)
-target_link_libraries(rps_unit_tests PRIVATE rps_game GTest::gtest_main)
-target_link_libraries(rps_unit_tests PRIVATE rps_warnings)
+target_link_libraries(rps_unit_tests PRIVATE rps_game GTest::gtest_main rps_warnings)
 # One test under Wine for all of them: listing them would start Wine
 # outside of any test, where a failure to start it could not be retried.
 add_test(NAME Windows.UnitTests COMMAND rps_unit_tests)
@@ -30,8 +29,7 @@ add_executable(windows_launcher windows_launcher.cpp)
 target_link_libraries(windows_launcher PRIVATE rps_warnings)
 
 add_executable(rps_test_twin $<TARGET_OBJECTS:rps_main> support/frozen_clock.cpp)
-target_link_libraries(rps_test_twin PRIVATE rps_game)
-target_link_libraries(rps_test_twin PRIVATE rps_warnings)
+target_link_libraries(rps_test_twin PRIVATE rps_game rps_warnings)
 
 # Wine runs in the prefix that WINEPREFIX names when the build is
 # configured, and otherwise in one of the build's own, which leaves ~/.wine
