@@ -396,7 +396,8 @@ bool waitForStall(pid_t pid, const std::string& folder, int fromGame) {
 
 }  // namespace
 
-WinePrefixOfItsOwn::WinePrefixOfItsOwn(const std::map<std::string, std::string>& fileFailure) {
+WinePrefixOfItsOwn::WinePrefixOfItsOwn(
+    [[maybe_unused]] const std::map<std::string, std::string>& fileFailure) {
 #ifdef RPS_WINE
     namespace fs = std::filesystem;
     const fs::path base = testsWinePrefix();
@@ -410,8 +411,6 @@ WinePrefixOfItsOwn::WinePrefixOfItsOwn(const std::map<std::string, std::string>&
     environment["WINEPREFIX"] = path();
     environment["LD_PRELOAD"] = FAIL_ONCE_LIBRARY;
     runQuietly({RPS_WINESERVER, "-p"}, environment);
-#else
-    (void)fileFailure;
 #endif
 }
 
