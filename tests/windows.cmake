@@ -23,6 +23,9 @@ target_link_libraries(rps_unit_tests PRIVATE rps_game GTest::gtest_main rps_warn
 add_test(NAME Windows.UnitTests COMMAND rps_unit_tests)
 add_test(NAME Windows.NeedsNoMinGWLibrary
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
+add_test(NAME Windows.ShippedGamePlays
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_shipped_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+    $<TARGET_FILE:rps>)
 
 # Starts the game with standard handles that Windows can identify.
 add_executable(windows_launcher windows_launcher.cpp)
@@ -66,8 +69,8 @@ add_test(NAME Windows.WinePrefix
   COMMAND sh -c "\"$1\" wineboot --init </dev/null >/dev/null 2>&1 && \"$2\" -w"
     sh ${CMAKE_CROSSCOMPILING_EMULATOR} ${WINESERVER})
 set_tests_properties(Windows.WinePrefix PROPERTIES FIXTURES_SETUP wine)
-set_tests_properties(Windows.UnitTests PROPERTIES FIXTURES_REQUIRED wine)
+set_tests_properties(Windows.UnitTests Windows.ShippedGamePlays PROPERTIES FIXTURES_REQUIRED wine)
 if(wine_prefix)
-  set_tests_properties(Windows.WinePrefix Windows.UnitTests
+  set_tests_properties(Windows.WinePrefix Windows.UnitTests Windows.ShippedGamePlays
     PROPERTIES ENVIRONMENT WINEPREFIX=${wine_prefix})
 endif()
