@@ -32,15 +32,13 @@ bool waitForMessage(const GameSession& game) {
     return waitUntil([&game] { return !game.errorOutput().empty(); });
 }
 
-GameResult playNormally(const std::string& input) { return playInFreshFolder(input).result; }
-
 // A transcript that names a closed standard stream, as /dev/stdout or
 // /proc/self/fd/1 do, is that stream, although the game keeps only a
 // stand-in there: the game tells so where standard error is open, writes no
 // record, plays the whole game and ends with exit status 1.
 TEST(Failure, TranscriptNamingAClosedStreamIsThatStream) {
-    const GameResult withMoves = playNormally(moves);
-    const GameResult withoutInput = playNormally("");
+    const GameResult withMoves = playInFreshFolder(moves).result;
+    const GameResult withoutInput = playInFreshFolder("").result;
     ASSERT_EQ(withMoves.exitStatus, 0);
     ASSERT_EQ(withoutInput.exitStatus, 0);
     const struct {
@@ -49,13 +47,10 @@ TEST(Failure, TranscriptNamingAClosedStreamIsThatStream) {
         std::string out;
     } streams[] = {
         {STDIN_FILENO,
-         toldTranscriptIsStandard("input") +
-             toldFailure("read standard input", EBADF),
+         toldTranscriptIsStandard("input") + toldFailure("read standard input", EBADF),
          withoutInput.out},
         {STDOUT_FILENO,
-         toldTranscriptIsStandard("output") +
-             toldFailure("write standard output", EBADF),
-         ""},
+         toldTranscriptIsStandard("output") + toldFailure("write standard output", EBADF), ""},
         {STDERR_FILENO, "", withMoves.out},
     };
     const char* const devices[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
@@ -126,7 +121,7 @@ TEST(Failure, ConsoleThatFailsOnceStaysUnwritten) {
     std::string moves;
     for (int match = 0; match < 100; ++match) moves += "rps"[match % 3];
     moves += "q\n";
-    const GameResult normal = playNormally(moves);
+    const GameResult normal = playInFreshFolder(moves).result;
     TempDir folder;
     GameSetup setup;
     // Room for "Match # 1" only; the prompt meets a full pipe.
@@ -152,7 +147,7 @@ TEST(Failure, ConsoleThatFailsOnceStaysUnwritten) {
 // empty at first: the game tells it and plays the rest as at the end of
 // input, without reading the letters that come later.
 TEST(Failure, InputThatFailsOnceIsNotReadAgain) {
-    const GameResult normal = playNormally("");
+    const GameResult normal = playInFreshFolder("").result;
     const std::size_t firstMatch = normal.out.find("Match # 2\n");
     TempDir folder;
     GameSetup setup;

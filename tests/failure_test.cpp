@@ -29,13 +29,11 @@ const std::string moves = "rock paper scissor\n";
 // so that the game finds no null device.
 void hideNullDevice() { mountPrivateTmpfs({"/dev"}); }
 
-GameResult playNormally(const std::string& input) { return playInFreshFolder(input).result; }
-
 // Failures a game with a frozen clock meets, compared byte for byte with the
 // same game played normally.
 TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
-    const GameResult withMoves = playNormally(moves);
-    const GameResult withoutInput = playNormally("");
+    const GameResult withMoves = playInFreshFolder(moves).result;
+    const GameResult withoutInput = playInFreshFolder("").result;
     ASSERT_EQ(withMoves.exitStatus, 0);
     ASSERT_EQ(withoutInput.exitStatus, 0);
 
@@ -50,7 +48,7 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
         std::function<void()> inChild;
         std::string message;
         bool consoleReachesTest;
-        std::size_t records;  // the records left in the file
+        std::size_t records;     // the records left in the file
         bool posixOnly = false;  // a mechanism Windows lacks
     } cases[] = {
         {"standard output on a full device", withMoves,
@@ -106,7 +104,8 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
 // went. Under Wine, a Windows game started without standard output has no
 // handle there, and its C runtime keeps the descriptor taken.
 TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
-    const std::string movesActions = parseConsole(playNormally(moves).out).userActions();
+    const std::string movesActions =
+        parseConsole(playInFreshFolder(moves).result.out).userActions();
     const std::string allRock(100, 'r');
     const struct {
         const char* name;
@@ -191,7 +190,7 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
 // line: standard error shares the console's pipe, which has room for all of
 // the message but its line end, and holds none of it while the game waits.
 TEST(Failure, MessageIsWrittenWhole) {
-    const GameResult normal = playNormally("");
+    const GameResult normal = playInFreshFolder("").result;
     const std::string firstPrompt =
         gameLines("Match # 1\nYour action for Rock/Paper/Scissor: (enter r or p or s)\n");
     const struct {

@@ -126,8 +126,7 @@ GameResult playReadingTheFile(const TempDir& folder, const std::string& console,
     GameSetup setup;
     setup.redirectInput = "<RPS_transcript.txt";
     return runStalledGame(
-        folder.path(), "", console.find(gameLines("Match # 3\n")), [&](pid_t) { second(); },
-        setup);
+        folder.path(), "", console.find(gameLines("Match # 3\n")), [&](pid_t) { second(); }, setup);
 }
 
 // A first game whose standard input, output or error is the file holds it
@@ -290,6 +289,5 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
         }
     }
 }
-
 
 }  // namespace

@@ -55,7 +55,6 @@ TEST_F(TranscriptFile, ReplacesAnEarlierTranscript) {
     EXPECT_NE(file.st_mode & S_IWUSR, 0u) << std::oct << file.st_mode;
 }
 
-
 TEST_F(TranscriptFile, EarlyEndOfInputStillRecordsAllMatches) {
     const GameResult result = runGame(folder.path(), "s\nx");
 
@@ -82,8 +81,6 @@ TEST_F(TranscriptFile, IsCurrentWhileTheGameRuns) {
     EXPECT_EQ(session.wait(), 0);
     EXPECT_EQ(session.errorOutput(), "");
 }
-
-
 
 // Whenever another program looks, the file ends on a whole line, and so
 // does the console. The game is stopped in turn at each console line of its

@@ -200,8 +200,4 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
     }
 }
 
-
-
-
-
 }  // namespace

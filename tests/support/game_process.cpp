@@ -74,7 +74,8 @@ struct Ending {
 };
 
 Ending endingOf(int status) {
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
 // Kills the game, and under Wine every process in its folder, and waits
@@ -95,6 +96,15 @@ void stopGame(pid_t pid, const std::string& folder) {
                              " s, and was stopped");
 }
 
+// In the child: runs the program that the command's first word names.
+[[noreturn]] void execCommand(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
 #ifdef RPS_WINE
 // Runs a helper program with its standard streams on /dev/null, so that it
 // holds none of the tests' pipes, and waits for it.
@@ -110,11 +120,7 @@ void runQuietly(const std::vector<std::string>& command,
         for (const auto& setting : environment) {
             setenv(setting.first.c_str(), setting.second.c_str(), 1);
         }
-        std::vector<char*> argv;
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execCommand(command);
     }
     if (!waitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; })) {
         kill(pid, SIGKILL);
@@ -218,12 +224,7 @@ void redirect(int slot, const std::string& redirection) {
     if (setup.inChild) {
         setup.inChild();
     }
-    const std::vector<std::string> command = gameCommand(setup);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    execCommand(gameCommand(setup));
 }
 
 // Starts the game in `folder` with `streams` as its standard input, output

@@ -79,8 +79,8 @@ testing::AssertionResult isTold(const std::string& told, const std::string& expe
     if (matches) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "standard error is\n  \"" << told << "\"\nnot\n  \""
-                                       << expected << "\"";
+    return testing::AssertionFailure()
+           << "standard error is\n  \"" << told << "\"\nnot\n  \"" << expected << "\"";
 }
 
 std::string toldTranscriptIsStandard(const std::string& stream) {
