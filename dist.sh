@@ -63,7 +63,7 @@ pack "$work/macos-x86_64/rps" macos-x86_64
 # file in local time, and with -X no owner and no other times.
 folder="rps-$version-win64"
 fill "$folder" "$work/windows/rps.exe" rps.exe
-groff -man -rHY=0 -Tascii -P-cbou doc/rps.6 | sed 's/$/\r/' >"$work/$folder/rps.txt"
+groff -man -rHY=0 -Tascii -P-cbou doc/rps.6 | cat -s | sed 's/$/\r/' >"$work/$folder/rps.txt"
 chmod 644 "$work/$folder/rps.txt"
 find "$work/$folder" -exec touch -h -d "@$epoch" {} +
 (cd "$work" && find "$folder" | LC_ALL=C sort | TZ=UTC0 zip -q -X -9 -@ "../dist/$folder.zip")
