@@ -7,14 +7,12 @@
 # whole: a display line as a line of its own, a quote within its quotation
 # marks. (A message quoted within a paragraph is spaced out when the line
 # is adjusted to the margin, or broken with it; a display keeps it whole.)
-# Arguments: groff, the page, the game's source folder and man, which may
-# be missing: without it only rps.txt is checked, and the test says that it
-# skipped the rest.
+# Arguments: groff, man, the page and the game's source folder.
 set -eu
 groff=$1
-page=$2
-sources=$3
-man=${4:-}
+man=$2
+page=$3
+sources=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -60,13 +58,8 @@ verbatimIn() {
 # As dist.sh makes rps.txt.
 "$groff" -man -rHY=0 -Tascii -P-cbou "$page" >"$work/rendered"
 verbatimIn rps.txt "$work/rendered" '"' '"'
-if [ -z "$man" ]; then
-  echo "man is not installed (package man-db): checked rps.txt only"
-  [ "$status" -ne 0 ] || status=77
-else
-  for width in 60 80 100 132; do
-    LC_ALL=C.UTF-8 MANWIDTH=$width "$man" -l "$page" >"$work/rendered"
-    verbatimIn "man at $width columns" "$work/rendered" '“' '”'
-  done
-fi
+for width in 60 80 100 132; do
+  LC_ALL=C.UTF-8 MANWIDTH=$width "$man" -l "$page" >"$work/rendered"
+  verbatimIn "man at $width columns" "$work/rendered" '“' '”'
+done
 exit "$status"
