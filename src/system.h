@@ -20,7 +20,10 @@ void prepareProcess();
 extern const char fileLineEnd[];
 
 // Opens `name` for writing, creating it but not yet emptying it, shared with
-// other programs for reading and writing. -1 with errno set when it cannot.
+// other programs for reading and writing. -1 with errno set when it cannot;
+// but a file that it cannot open as it is one of the game's standard
+// streams, which the shell lets no one else write, gives a new descriptor
+// of that stream, for claimFile() to name.
 int openFileForWriting(const char* name);
 
 // Whose file the open `descriptor` is, as far as the game can tell.

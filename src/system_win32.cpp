@@ -26,6 +26,34 @@ bool sameFile(const BY_HANDLE_FILE_INFORMATION& file, const BY_HANDLE_FILE_INFOR
            file.nFileIndexHigh == other.nFileIndexHigh && file.nFileIndexLow == other.nFileIndexLow;
 }
 
+// Which of descriptors 0, 1 and 2 is the file, the first that is; -1 when
+// none is.
+int standardSlotOf(const BY_HANDLE_FILE_INFORMATION& file) {
+    for (int slot = 0; slot < 3; ++slot) {
+        BY_HANDLE_FILE_INFORMATION other;
+        if (identify(slot, other) && sameFile(file, other)) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+// Which standard descriptor is the file `name`, or -1, found on a handle
+// that asks for the file's attributes alone, which no sharing mode of
+// another handle refuses.
+int standardSlotNamed(const char* name) {
+    const HANDLE handle = CreateFileA(name, FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION file;
+    const bool known = GetFileInformationByHandle(handle, &file) != 0;
+    CloseHandle(handle);
+    return known ? standardSlotOf(file) : -1;
+}
+
 // The hold is one byte at 2^62, far beyond any transcript's length: a
 // Windows lock stops others from reading and writing the bytes it covers.
 // Wine does not stop other readers of a locked byte, so its tests cannot
@@ -52,6 +80,15 @@ int openFileForWriting(const char* name) {
     const errno_t error = _sopen_s(&descriptor, name, _O_WRONLY | _O_CREAT | _O_BINARY, _SH_DENYNO,
                                    _S_IREAD | _S_IWRITE);
     if (error != 0) {
+        // A shell may open a file for a redirection letting no one else
+        // write it, as Wine's cmd does: the game's own standard stream then
+        // keeps the game from opening the file. That stream is then what the
+        // game takes here, for claimFile() to name. A file that the game may
+        // not write for any other reason is told as such.
+        const int slot = _doserrno == ERROR_SHARING_VIOLATION ? standardSlotNamed(name) : -1;
+        if (slot >= 0) {
+            return _dup(slot);
+        }
         errno = error;
         return -1;
     }
@@ -60,18 +97,11 @@ int openFileForWriting(const char* name) {
 
 FileClaim claimFile(int descriptor, bool& held) {
     held = false;
-    FileClaim claim = FileClaim::thisGame;
+    const FileClaim streams[3] = {FileClaim::standardInput, FileClaim::standardOutput,
+                                  FileClaim::standardError};
     BY_HANDLE_FILE_INFORMATION file;
-    if (identify(descriptor, file)) {
-        const FileClaim streams[3] = {FileClaim::standardInput, FileClaim::standardOutput,
-                                      FileClaim::standardError};
-        for (int slot = 0; slot < 3 && claim == FileClaim::thisGame; ++slot) {
-            BY_HANDLE_FILE_INFORMATION other;
-            if (identify(slot, other) && sameFile(file, other)) {
-                claim = streams[slot];
-            }
-        }
-    }
+    const int slot = identify(descriptor, file) ? standardSlotOf(file) : -1;
+    FileClaim claim = slot >= 0 ? streams[slot] : FileClaim::thisGame;
     const HANDLE handle = handleOf(descriptor);
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         return claim;
