@@ -13,6 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source .ci/lib
+# The files are the commit's, dated by it: a change not yet committed would
+# go into them unseen.
+git diff --quiet HEAD -- ||
+  { echo "dist.sh: the work tree differs from the commit; commit or stash the changes first" >&2; exit 1; }
 version=$(sed -n 's/^project(rps VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 test -n "$version" || { echo "dist.sh: no version in CMakeLists.txt" >&2; exit 1; }
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
@@ -30,6 +34,7 @@ build() {
     cmake --build "$work/$name"
 }
 # Tells each build as it starts and ends, and the log of one that failed.
+echo "dist.sh: the first run builds Zig's libraries for each target, for several minutes"
 quietLogs=1 atOnce "$work" build static-x86_64 static-i686 static-armv6hf static-aarch64 \
   macos-arm64 macos-x86_64 windows
 
