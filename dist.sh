@@ -3,19 +3,22 @@
 # Linux on x86_64, i686, armv6hf and aarch64, the games for macOS on Apple
 # silicon and Intel, each in a .tar.gz with its manual page, the README and
 # the license; the Windows ZIP, with the manual page as text; and SHA256SUMS
-# over all of them. Every file depends on the commit alone: the archives
-# list their files by name, owned by root, with modes set here and not by
-# the umask, and dated by SOURCE_DATE_EPOCH, or by the last commit when it
-# is unset, in UTC.
+# over all of them (see .ci/targets). Every file depends on the commit
+# alone: the archives list their files by name, owned by root, with modes
+# set here and not by the umask, and dated by SOURCE_DATE_EPOCH, or by the
+# last commit when it is unset, in UTC.
 # Needs the packages of the README's cross builds, zip, and Zig, which
 #   npm ci --prefix cmake/zig
 # installs, or the one that RPS_ZIG names (see cmake/zig.cmake).
 set -euo pipefail
 cd "$(dirname "$0")"
 source .ci/lib
-version=$(sed -n 's/^project(rps VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-test -n "$version" || { echo "dist.sh: no version in CMakeLists.txt" >&2; exit 1; }
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# The files are the commit's, dated by it: a change not yet committed would
+# go into them unseen.
+git diff --quiet HEAD -- ||
+  { echo "dist.sh: the work tree differs from the commit; commit or stash the changes first" >&2; exit 1; }
+version=$(releaseVersion)
+epoch=$(releaseEpoch)
 work=build-dist
 rm -rf dist "$work"
 mkdir -p dist "$work"
@@ -30,39 +33,41 @@ build() {
     cmake --build "$work/$name"
 }
 # Tells each build as it starts and ends, and the log of one that failed.
-quietLogs=1 atOnce "$work" build static-x86_64 static-i686 static-armv6hf static-aarch64 \
-  macos-arm64 macos-x86_64 windows
+echo "dist.sh: the first run builds Zig's libraries for each target, for several minutes"
+# shellcheck disable=SC2046
+quietLogs=1 atOnce "$work" build $(releaseTargets | cut -d ' ' -f 1)
 
 # A folder rps-VERSION-SYSTEM with the game, the README and the license,
 # with modes of its own whatever the umask.
 fill() {
-  local folder=$1 game=$2 gameName=$3
+  local folder=$1 game=$2
   mkdir -m 755 "$work/$folder"
-  install -m 755 "$game" "$work/$folder/$gameName"
+  install -m 755 "$game" "$work/$folder/"
   install -m 644 README.md LICENSE "$work/$folder/"
 }
 
 # The folder packed as dist/rps-VERSION-SYSTEM.tar.gz, with the manual page.
 pack() {
-  local game=$1 system=$2
-  local folder="rps-$version-$system"
-  fill "$folder" "$game" rps
+  local game=$1 folder=$2
+  fill "$folder" "$game"
   install -m 644 doc/rps.6 "$work/$folder/"
   tar -C "$work" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" \
     --format=gnu -cf - "$folder" | gzip -9n >"dist/$folder.tar.gz"
 }
-pack "$work/static-x86_64/rps" linux-x86_64
-pack "$work/static-i686/rps" linux-i686
-pack "$work/static-armv6hf/rps" linux-armv6hf
-pack "$work/static-aarch64/rps" linux-aarch64
-pack "$work/macos-arm64/rps" macos-arm64
-pack "$work/macos-x86_64/rps" macos-x86_64
+while read -r preset game _ _ archive; do
+  case $archive in
+  *.tar.gz) pack "$work/$preset/$game" "rps-$version-${archive%.tar.gz}" ;;
+  esac
+done < <(releaseTargets)
 
 # The ZIP, with the manual page as plain text in CR LF lines, which
-# Notepad shows. Zip takes the names in the order given, the date of each
-# file in local time, and with -X no owner and no other times.
-folder="rps-$version-win64"
-fill "$folder" "$work/windows/rps.exe" rps.exe
+# Notepad shows, and blank lines one at a time, as man shows them (Debian
+# 12's groff leaves three under the title). Zip takes the names in the
+# order given, the date of each file in local time, and with -X no owner
+# and no other times.
+read -r preset game _ _ archive < <(releaseTargets | grep '\.zip$')
+folder="rps-$version-${archive%.zip}"
+fill "$folder" "$work/$preset/$game"
 groff -man -rHY=0 -Tascii -P-cbou doc/rps.6 | cat -s | sed 's/$/\r/' >"$work/$folder/rps.txt"
 chmod 644 "$work/$folder/rps.txt"
 find "$work/$folder" -exec touch -h -d "@$epoch" {} +
