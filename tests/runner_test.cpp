@@ -1,9 +1,11 @@
-// The runner's own guards: a game that hangs is stopped with everything it
-// started, and the first game under a file size limit plays as any game,
-// with nothing of the system beneath it running yet.
+// The runner's own guards: a game that Wine failed to start is started
+// again, a game that hangs is stopped with everything it started, and the
+// first game under a file size limit plays as any game, with nothing of the
+// system beneath it running yet.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
@@ -16,6 +18,54 @@
 namespace {
 
 using namespace rpstest;
+
+// In the child: ends it as Wine does now and then when it fails to start a
+// program, with exit status 1 and nothing on either stream, each time
+// until it has started `failures` times; the starts are counted in `file`.
+void failToStart(const std::string& file, std::size_t failures) {
+    const std::string starts = readFile(file) + "x";
+    writeFile(file, starts);
+    if (starts.size() <= failures) _exit(1);
+}
+
+// Under Wine, and only there, such a game is started again, at most three
+// times in all, whether it plays a whole game or a session.
+TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
+    // A whole game and the last letter, as a session's input stays open.
+    const std::string letters = std::string(100, 'r') + "q\n";
+    const PlayedGame normal = playInFreshFolder(letters);
+    const struct {
+        const char* name;
+        std::size_t failures;
+        std::size_t starts;  // under Wine; elsewhere every game starts once
+        int exitStatus;
+    } cases[] = {
+        {"one failure", 1, 2, gameOnWindows ? 0 : 1},
+        {"always failing", 10, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir counts;
+        const std::string wholeGame = counts.file("whole game");
+        const std::string session = counts.file("session");
+        TempDir folder;
+        GameSetup setup;
+        setup.inChild = [&] { failToStart(wholeGame, c.failures); };
+
+        const GameResult result = runGame(folder.path(), letters, setup);
+
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.out, c.exitStatus == 0 ? normal.result.out : "");
+        EXPECT_EQ(readFile(wholeGame).size(), gameOnWindows ? c.starts : 1);
+
+        setup.inChild = [&] { failToStart(session, c.failures); };
+        GameSession game(folder.path(), GameSession::Console::pipes, setup);
+        game.send(letters);
+        EXPECT_EQ(game.wait(), c.exitStatus);
+        EXPECT_EQ(game.output(), c.exitStatus == 0 ? normal.result.out : "");
+        EXPECT_EQ(readFile(session).size(), gameOnWindows ? c.starts : 1);
+    }
+}
 
 // A game that waits for input that never comes is stopped once the hang
 // guard has passed, and the test is told so; nothing in the game's folder
