@@ -67,6 +67,45 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
     }
 }
 
+// Wine's process fails now and then on its way out, in an assertion of
+// glibc's dynamic loader. Under Wine, and only there, a game that met it
+// in an empty folder is started again in that folder, emptied, and one in
+// a folder that held files is not; the first start here has left a file.
+TEST(Runner, StartsAgainOnlyInAnEmptyFolderAGameThatWineFailedAtItsExit) {
+    const PlayedGame normal = playInFreshFolder(spelledOutMoves);
+    const std::string loaderFailure =
+        "Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion `ns != LM_ID_BASE "
+        "|| i == nloaded' failed!\n";
+    for (const bool emptyFolder : {true, false}) {
+        SCOPED_TRACE(emptyFolder ? "an empty folder" : "a folder that held a file");
+        TempDir counts;
+        TempDir folder;
+        Files leftBehind = {{"left.txt", ""}};
+        if (!emptyFolder) {
+            writeFile(folder.file("old.txt"), "old\n");
+            leftBehind["old.txt"] = "old\n";
+        }
+        GameSetup setup;
+        setup.inChild = [&] {
+            const std::string starts = readFile(counts.file("starts")) + "x";
+            writeFile(counts.file("starts"), starts);
+            if (starts.size() > 1) return;
+            writeFile("left.txt", "");
+            writeAll(STDERR_FILENO, loaderFailure);
+            _exit(127);
+        };
+
+        const GameResult result = runGame(folder.path(), spelledOutMoves, setup);
+
+        const bool startedAgain = gameOnWindows && emptyFolder;
+        EXPECT_EQ(result.exitStatus, startedAgain ? 0 : 127);
+        EXPECT_EQ(result.out, startedAgain ? normal.result.out : "");
+        EXPECT_EQ(result.err, startedAgain ? "" : loaderFailure);
+        const Files startedAfresh = {{transcriptName, normal.transcript}};
+        EXPECT_EQ(filesIn(folder.path()), startedAgain ? startedAfresh : leftBehind);
+    }
+}
+
 // A game that waits for input that never comes is stopped once the hang
 // guard has passed, and the test is told so; nothing in the game's folder
 // outlives it. Its standard error is a file, so that under Wine the

@@ -21,8 +21,8 @@ namespace rpstest {
 
 namespace {
 
-// How often a game is started at most, when the system beneath it fails to
-// start it (see GameStart::startAgain).
+// How often a game is started at most, when the system beneath it fails it
+// (see GameStart::startAgain).
 const int startsOfAGame = 3;
 
 // The exit status and the signal of a wait status.
@@ -192,12 +192,24 @@ void finishGame(pid_t pid, const std::string& folder, int fromGame, const GameSt
     result.signal = ending.signal;
 }
 
-// Whether a game that printed nothing on the test's streams is started
-// again after its `starts` so far.
-bool startAgain(const GameResult& result, int starts, const GameStart& start) {
-    return starts < startsOfAGame && result.out.empty() && result.err.empty() &&
-           start.startAgain(result.exitStatus);
+// Whether a game is started again after its `starts` so far, in `folder`,
+// which was empty as it started when `emptyFolder` says so: then it is
+// emptied again.
+bool startAgain(const GameResult& result, int starts, const GameStart& start,
+                const std::string& folder, bool emptyFolder) {
+    if (starts >= startsOfAGame ||
+        !start.startAgain(result.exitStatus, result.out, result.err, emptyFolder)) {
+        return false;
+    }
+    if (emptyFolder) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+    return true;
 }
+
+bool isEmpty(const std::string& folder) { return std::filesystem::is_empty(folder); }
 
 // Which file an open descriptor is, as /proc names it: "pipe:[inode]" for
 // a pipe, the same at both of its ends.
@@ -257,6 +269,7 @@ GameResult runGame(const std::string& folder, const std::string& input, const Ga
     TempDir files;
     writeFile(files.file("input"), input);
     const GameStart start(setup);
+    const bool emptyFolder = isEmpty(folder);
     for (int starts = 1;; ++starts) {
         int output[2];
         makePipe(output);
@@ -264,7 +277,7 @@ GameResult runGame(const std::string& folder, const std::string& input, const Ga
         GameResult result;
         finishGame(pid, folder, output[0], start, result);
         result.err = readFile(files.file("err"));
-        if (!startAgain(result, starts, start)) {
+        if (!startAgain(result, starts, start, folder, emptyFolder)) {
             return result;
         }
     }
@@ -283,6 +296,7 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
     TempDir files;
     writeFile(files.file("input"), input);
     const GameStart start(setup);
+    const bool emptyFolder = isEmpty(folder);
     for (int starts = 1;; ++starts) {
         int output[2];
         makePipe(output);
@@ -302,7 +316,7 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
         finishGame(pid, folder, output[0], start, result);
         result.out.erase(0, padding);
         result.err = readFile(files.file("err"));
-        if (stalled || !startAgain(result, starts, start)) {
+        if (stalled || !startAgain(result, starts, start, folder, emptyFolder)) {
             return result;
         }
     }
@@ -414,7 +428,9 @@ bool GameSession::exitedYet() {
         ended.exitStatus = endingOf(status).exitStatus;
         readOutputLeft(fromGame_, ended.out);
         ended.err = errorOutput();
-        if (gameInputPeek_ >= 0 && output_.empty() && startAgain(ended, starts_, start_)) {
+        // Its output taken, such a game cannot start again afresh.
+        if (gameInputPeek_ >= 0 && output_.empty() &&
+            startAgain(ended, starts_, start_, folder_, false)) {
             startOnPipes();
             return false;
         }

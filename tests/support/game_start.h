@@ -68,11 +68,13 @@ public:
     void kill(pid_t pid, const std::string& folder) const;
     // The processes that may be the game writing its console.
     std::vector<pid_t> gameProcesses(pid_t pid, const std::string& folder) const;
-    // Whether a game that ended with `exitStatus` before it printed
-    // anything on the test's standard output and error never ran, by a
-    // fault of the system beneath it that a second start may not meet:
-    // then says so on the test's output.
-    bool startAgain(int exitStatus) const;
+    // Whether a game that ended with `exitStatus`, having printed `out` and
+    // `err` on the test's standard output and error, met a fault of the
+    // system beneath it that a second start may not meet; then says so on
+    // the test's output. A game whose folder was empty as it started may
+    // be started again once the runner has emptied it.
+    bool startAgain(int exitStatus, const std::string& out, const std::string& err,
+                    bool emptyFolder) const;
 
 private:
     GameSetup setup_;

@@ -51,6 +51,8 @@ void GameStart::kill(pid_t pid, const std::string&) const { ::kill(pid, SIGKILL)
 
 std::vector<pid_t> GameStart::gameProcesses(pid_t pid, const std::string&) const { return {pid}; }
 
-bool GameStart::startAgain(int) const { return false; }
+bool GameStart::startAgain(int, const std::string&, const std::string&, bool) const {
+    return false;
+}
 
 }  // namespace rpstest

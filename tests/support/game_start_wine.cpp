@@ -142,15 +142,27 @@ std::vector<pid_t> GameStart::gameProcesses(pid_t pid, const std::string& folder
 // Now and then Wine fails to start a program: exit status 1, with nothing
 // on either stream, which the game never does, as it tells every failure.
 // Only where the game's standard output and error are the test's own can
-// the runner see that nothing came.
-bool GameStart::startAgain(int exitStatus) const {
-    const bool neverRan =
-        exitStatus == 1 && setup_.redirectOutput.empty() && setup_.redirectError.empty();
+// the runner see that nothing came. And now and then Wine's process fails
+// on its way out, once the game has ended, in an assertion of glibc's
+// dynamic loader, which a Windows game cannot print: such a game is
+// started again where it found an empty folder, which the runner empties.
+bool GameStart::startAgain(int exitStatus, const std::string& out, const std::string& err,
+                           bool emptyFolder) const {
+    const std::string loaderAtExit = "Inconsistency detected by ld.so: dl-fini.c: ";
+    const bool neverRan = exitStatus == 1 && out.empty() && err.empty() &&
+                          setup_.redirectOutput.empty() && setup_.redirectError.empty();
+    const bool failedOnItsWayOut = exitStatus == 127 && emptyFolder &&
+                                   err.compare(0, loaderAtExit.size(), loaderAtExit) == 0 &&
+                                   err.find('\n') + 1 >= err.size();
     if (neverRan) {
         std::cout << "Wine failed to start the game (exit status 1, no output): starting it again"
                   << std::endl;
     }
-    return neverRan;
+    if (failedOnItsWayOut) {
+        std::cout << "Wine failed in the dynamic loader as the game exited ("
+                  << err.substr(0, err.find('\n')) << "): starting the game again" << std::endl;
+    }
+    return neverRan || failedOnItsWayOut;
 }
 
 }  // namespace rpstest

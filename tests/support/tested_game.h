@@ -1,7 +1,7 @@
 // What the game under test does, much of it depending on the system it
 // was built for: the name of its transcript, how it ends its lines, how its
-// C library draws and splits a draw, and the words of its messages. The tests run on Linux; the game is a Linux game, run natively
-// or through QEMU, or a Windows game, run through Wine.
+// C library draws and splits a draw, and the words of its messages. The tests run on Linux; the
+// game is a Linux game, run natively or through QEMU, or a Windows game, run through Wine.
 #ifndef RPS_TESTS_TESTED_GAME_H
 #define RPS_TESTS_TESTED_GAME_H
 
