@@ -126,11 +126,18 @@ void GameStart::exec() const {
     execCommand(gameCommand(setup_));
 }
 
+// A killed process is gone only once it has died, and Wine may start
+// another, the launcher's game, just as it is killed: the folder is emptied
+// of processes until none is left there.
 void GameStart::kill(pid_t pid, const std::string& folder) const {
     ::kill(pid, SIGKILL);
-    for (const pid_t process : processesIn(folder)) {
-        ::kill(process, SIGKILL);
-    }
+    waitUntil([&] {
+        const std::vector<pid_t> left = processesIn(folder);
+        for (const pid_t process : left) {
+            ::kill(process, SIGKILL);
+        }
+        return left.empty();
+    });
 }
 
 std::vector<pid_t> GameStart::gameProcesses(pid_t pid, const std::string& folder) const {
