@@ -218,24 +218,32 @@ std::string fileOf(const std::string& process, const std::string& descriptor) {
     return std::filesystem::read_symlink("/proc/" + process + "/fd/" + descriptor, gone).string();
 }
 
-// True while the process waits in a system call on a descriptor of the
-// pipe `console`, as /proc shows it: its input is a file and its transcript
-// a regular file, so the only thing it can wait for there is room on the
-// pipe of its standard output, which its standard error may share. The
-// descriptor is the console's own slot for a Linux game, and one of Wine's
-// under Wine. Under an emulator such as QEMU, the process also sleeps for
-// reasons of the emulator's own, so its state alone does not tell.
+// True while a thread of the process waits in a system call on a
+// descriptor of the pipe `console`, as /proc shows it: its input is a file
+// and its transcript a regular file, so the only thing it can wait for
+// there is room on the pipe of its standard output, which its standard
+// error may share. The descriptor is the console's own slot for a Linux
+// game, and one of Wine's under Wine, whose writing thread need not be the
+// process's first. Under an emulator such as QEMU, the process also sleeps
+// for reasons of the emulator's own, so its state alone does not tell.
 bool waitsOnItsConsole(pid_t pid, const std::string& console) {
     const std::string process = std::to_string(pid);
-    std::istringstream syscall(readFile("/proc/" + process + "/syscall"));
-    std::string number;
-    std::string descriptor;
-    syscall >> number >> descriptor;
-    if (number == "running" || descriptor.rfind("0x", 0) != 0) {
-        return false;
+    std::error_code gone;
+    for (const auto& thread :
+         std::filesystem::directory_iterator("/proc/" + process + "/task", gone)) {
+        std::istringstream syscall(readFile(thread.path().string() + "/syscall"));
+        std::string number;
+        std::string descriptor;
+        syscall >> number >> descriptor;
+        if (number == "running" || descriptor.rfind("0x", 0) != 0) {
+            continue;
+        }
+        const long slot = std::strtol(descriptor.c_str() + 2, nullptr, 16);
+        if (fileOf(process, std::to_string(slot)) == console) {
+            return true;
+        }
     }
-    const long slot = std::strtol(descriptor.c_str() + 2, nullptr, 16);
-    return fileOf(process, std::to_string(slot)) == console;
+    return false;
 }
 
 // The state letter of a process, as /proc shows it: 'Z' once it has ended.
