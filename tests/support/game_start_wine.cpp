@@ -4,11 +4,13 @@
 // A game that the launcher starts is a process of its own, which Wine hands
 // to init: it is found, and stopped, by its working folder, the game's.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #include "game_start.h"
 #include "processes.h"
@@ -55,6 +57,28 @@ std::vector<std::string> gameCommand(const GameSetup& setup) {
     return {RPS_WINE_PATH, RPS_PATH};
 }
 
+// Wine's server keeps its socket in a folder of its own, which it leaves
+// behind: wine-XXXXXX/server-DEVICE-INODE in the temporary directory,
+// named by the prefix's device and inode numbers. Removed with the
+// prefix, once the server has gone.
+void removeServerFolder(const std::string& prefix) {
+    struct stat folder;
+    if (stat(prefix.c_str(), &folder) != 0) {
+        return;
+    }
+    std::ostringstream name;
+    name << "server-" << std::hex << folder.st_dev << "-" << folder.st_ino;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error)) {
+        std::error_code gone;
+        if (entry.path().filename().string().rfind("wine-", 0) == 0 &&
+            std::filesystem::remove_all(entry.path() / name.str(), gone) > 0) {
+            std::filesystem::remove(entry.path(), gone);
+        }
+    }
+}
+
 }  // namespace
 
 // Under Wine, Wine's server does part of the file work of every game: it
@@ -84,6 +108,7 @@ struct GameStart::Own {
         // its way out.
         runQuietly({RPS_WINESERVER_PATH, "-k"}, {{"WINEPREFIX", prefix.path()}});
         runQuietly({RPS_WINESERVER_PATH, "-w"}, {{"WINEPREFIX", prefix.path()}});
+        removeServerFolder(prefix.path());
     }
     Own(const Own&) = delete;
     Own& operator=(const Own&) = delete;
