@@ -9,7 +9,6 @@
 
 #include "console_model.h"
 #include "game_process.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -63,14 +62,13 @@ TEST_F(ConsoleGame, FirstMatchByteForByte) {
 
     const GameResult result = play(std::string(1, user));
 
-    const std::string firstMatch = gameLines(
-        "Match # 1\n"
-        "Your action for Rock/Paper/Scissor: (enter r or p or s)\n" +
-        name.at(user) + " (you) vs " + name.at(computer[0]) + " (computer)\n" +
-        "You won.\n"
-        "*****************************************************************\n"
-        "\n"
-        "Match # 2\n");
+    const std::string firstMatch =
+        gameLines("Match # 1\n" + prompt + "\n" + name.at(user) + " (you) vs " +
+                  name.at(computer[0]) + " (computer)\n" +
+                  "You won.\n"
+                  "*****************************************************************\n"
+                  "\n"
+                  "Match # 2\n");
     EXPECT_EQ(result.out.substr(0, firstMatch.size()), firstMatch);
 }
 

@@ -8,7 +8,6 @@
 #include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -41,14 +40,14 @@ TEST(RandomInput, EveryGameEndsWholeAndConsistent) {
         ASSERT_EQ(result.err, "");
         const ParsedGame game = parseConsole(result.out);
         ASSERT_TRUE(playsByTheRules(game));
-        const std::string transcript = readFile(folder.file("RPS_transcript.txt"));
+        const std::string transcript = readFile(folder.file(transcriptName));
         EXPECT_EQ(transcript, transcriptHeader + transcriptRecords(game));
 
         if (run % 10 == 0) {
             TempDir again;
             const GameResult repeated = runGame(again.path(), input);
             EXPECT_EQ(repeated.out, result.out);
-            EXPECT_EQ(readFile(again.file("RPS_transcript.txt")), transcript);
+            EXPECT_EQ(readFile(again.file(transcriptName)), transcript);
         }
     }
 }

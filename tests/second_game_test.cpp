@@ -16,13 +16,15 @@
 #include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
-#include "temp_dir.h"
+#ifndef RPS_GAME_ON_WINDOWS
+#include "posix_hooks.h"
+#endif
 
 namespace {
 
 using namespace rpstest;
 
-const std::string moves = "rock paper scissor\n";
+const std::string& moves = spelledOutMoves;
 
 // `count` matches of paper, a letter a line.
 std::string papers(int count) {
@@ -49,8 +51,6 @@ std::unique_ptr<GameSession> firstInMatch41(
     return first;
 }
 
-const std::string transcriptName = "RPS_transcript.txt";
-
 // The second game's own standard input is the first game's record: that is
 // what it tells, as it checks its own streams before the hold.
 TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
@@ -66,7 +66,7 @@ TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
         std::string out;
     } seconds[] = {
         {"rps", moves, "", toldHeldOff(), alone.result.out},
-        {"rps < RPS_transcript.txt", "", "<RPS_transcript.txt", toldTranscriptIsStandard("input"),
+        {"rps < RPS_transcript.txt", "", "<" + transcriptName, toldTranscriptIsStandard("input"),
          playInFreshFolder(firstSoFar).result.out},
     };
     for (const auto& c : seconds) {
@@ -95,7 +95,7 @@ TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
 GameResult playWithStreamOnTheFile(const TempDir& folder, int stream,
                                    const std::function<void()>& second) {
     GameSetup setup;
-    (stream == STDOUT_FILENO ? setup.redirectOutput : setup.redirectError) = ">RPS_transcript.txt";
+    (stream == STDOUT_FILENO ? setup.redirectOutput : setup.redirectError) = ">" + transcriptName;
     GameSession first(folder.path(), GameSession::Console::pipes, setup);
     const std::string match41 = gameLines("Match # 41\n");
     first.send(papers(40));
@@ -124,7 +124,7 @@ GameResult playWithStreamOnTheFile(const TempDir& folder, int stream,
 GameResult playReadingTheFile(const TempDir& folder, const std::string& console,
                               const std::function<void()>& second) {
     GameSetup setup;
-    setup.redirectInput = "<RPS_transcript.txt";
+    setup.redirectInput = "<" + transcriptName;
     return runStalledGame(
         folder.path(), "", console.find(gameLines("Match # 3\n")), [&](pid_t) { second(); }, setup);
 }
@@ -258,18 +258,18 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
              EXPECT_TRUE(first->readUntil(gameLines("Match # 91\n")));
              return first;
          },
-         true, toldFailureBeneathWine("write RPS_transcript.txt", EFBIG)},
+         true, toldFailureBeneathWine("write " + transcriptName, EFBIG)},
         {"the first's write failed in match 4, and it was cut back",
          [](const TempDir& folder) {
              return firstInMatch41(folder, {{"FAIL_FILE_WRITE", "10"}});
          },
-         true, toldFailure("write RPS_transcript.txt", ENOSPC)},
+         true, toldFailure("write " + transcriptName, ENOSPC)},
         {"the first could not empty the old file",
          [](const TempDir& folder) {
              writeFile(folder.file(transcriptName), transcriptHeader + "1, 1, 0\n");
              return firstInMatch41(folder, {{"FAIL_FILE_TRUNCATE", "1"}});
          },
-         true, toldFailureBeneathWine("write RPS_transcript.txt", EIO)},
+         true, toldFailureBeneathWine("write " + transcriptName, EIO)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,5 +289,26 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
         }
     }
 }
+
+#ifndef RPS_GAME_ON_WINDOWS
+// Any other program's lock on the file, even one for reading only, keeps a
+// game from recording there, as a game cannot tell it from another game.
+TEST(SecondGame, IsHeldOffByAnyOtherLockOnTheFile) {
+    const PlayedGame alone = playInFreshFolder(moves);
+    TempDir folder;
+    const std::string old = transcriptHeader + "1, 1, 0\n";
+    writeFile(folder.file(transcriptName), old);
+    const int reader = lockForReading(folder.file(transcriptName));
+    ASSERT_GE(reader, 0);
+
+    const GameResult game = runGame(folder.path(), moves);
+    close(reader);
+
+    EXPECT_EQ(game.exitStatus, 1);
+    EXPECT_EQ(game.err, toldHeldOff());
+    EXPECT_EQ(game.out, alone.result.out);
+    EXPECT_EQ(readFile(folder.file(transcriptName)), old);
+}
+#endif
 
 }  // namespace

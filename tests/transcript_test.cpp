@@ -1,5 +1,6 @@
 // The transcript file a game leaves in its folder, and what the game does
-// when that file cannot be written.
+// when that file cannot be written; and where POSIX mechanisms meet it: its
+// mode, a close that fails and a file system without locks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +12,9 @@
 #include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
-#include "temp_dir.h"
+#ifndef RPS_GAME_ON_WINDOWS
+#include "posix_hooks.h"
+#endif
 
 namespace {
 
@@ -19,7 +22,7 @@ using namespace rpstest;
 
 class TranscriptFile : public testing::Test {
 protected:
-    std::string transcriptPath() const { return folder.file("RPS_transcript.txt"); }
+    std::string transcriptPath() const { return folder.file(transcriptName); }
 
     TempDir folder;
 };
@@ -116,7 +119,7 @@ TEST_F(TranscriptFile, HoldsOnlyWholeLinesWhileTheConsoleIsStalled) {
         const GameResult result =
             runStalledGame(stalledFolder.path(), input, line + stalledLine.size(), [&](pid_t) {
                 stalled = true;
-                seen = readFile(stalledFolder.file("RPS_transcript.txt"));
+                seen = readFile(stalledFolder.file(transcriptName));
             });
 
         ASSERT_TRUE(stalled);
@@ -131,7 +134,7 @@ TEST_F(TranscriptFile, HoldsOnlyWholeLinesWhileTheConsoleIsStalled) {
 // why once on standard error, and ends with exit status 1.
 TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
     TempDir normalFolder;
-    const std::string input = "rock paper scissor\n";
+    const std::string& input = spelledOutMoves;
     const GameResult normal = runGame(normalFolder.path(), input);
     ASSERT_EQ(normal.exitStatus, 0);
 
@@ -142,15 +145,15 @@ TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
     } cases[] = {
         {"a folder in the way",
          [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; },
-         toldFailure("write RPS_transcript.txt", errorOfFolderInTheWay)},
+         toldFailure("write " + transcriptName, errorOfFolderInTheWay)},
         {"a full disk",
          [](const std::string& path) { return symlink("/dev/full", path.c_str()) == 0; },
-         toldFailure("write RPS_transcript.txt", ENOSPC)},
+         toldFailure("write " + transcriptName, ENOSPC)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir blockedFolder;
-        ASSERT_TRUE(c.block(blockedFolder.file("RPS_transcript.txt")));
+        ASSERT_TRUE(c.block(blockedFolder.file(transcriptName)));
 
         const GameResult result = runGame(blockedFolder.path(), input);
 
@@ -164,7 +167,7 @@ TEST_F(TranscriptFile, UnwritableFileIsReportedOnce) {
 // write it all the same, as Linux and Wine let root; elsewhere the game
 // tells why and leaves it as it was.
 TEST_F(TranscriptFile, ReadOnlyFileIsWrittenOnlyWhereTheUserMay) {
-    const std::string input = "rock paper scissor\n";
+    const std::string& input = spelledOutMoves;
     const PlayedGame normal = playInFreshFolder(input);
     const std::string old = "an old record\n";
     writeFile(transcriptPath(), old);
@@ -175,14 +178,14 @@ TEST_F(TranscriptFile, ReadOnlyFileIsWrittenOnlyWhereTheUserMay) {
 
     EXPECT_EQ(result.out, normal.result.out);
     EXPECT_EQ(result.exitStatus, userMayWrite ? 0 : 1);
-    EXPECT_EQ(result.err, userMayWrite ? "" : toldFailure("write RPS_transcript.txt", EACCES));
+    EXPECT_EQ(result.err, userMayWrite ? "" : toldFailure("write " + transcriptName, EACCES));
     EXPECT_EQ(readFile(transcriptPath()), userMayWrite ? normal.transcript : old);
 }
 
 // A transcript that is a device or a FIFO has no length to cut: the game
 // writes it as any file, and a FIFO's reader gets the whole transcript.
 TEST_F(TranscriptFile, DeviceOrFifoIsWrittenAsAnyFile) {
-    const std::string input = "rock paper scissor\n";
+    const std::string& input = spelledOutMoves;
     const PlayedGame normal = playInFreshFolder(input);
     ASSERT_EQ(normal.result.exitStatus, 0);
     const struct {
@@ -192,7 +195,7 @@ TEST_F(TranscriptFile, DeviceOrFifoIsWrittenAsAnyFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir gameFolder;
-        const std::string path = gameFolder.file("RPS_transcript.txt");
+        const std::string path = gameFolder.file(transcriptName);
         ASSERT_EQ(c.fifo ? mkfifo(path.c_str(), 0600) : symlink("/dev/null", path.c_str()), 0);
         // Opened before the game, so that neither waits for the other; the
         // whole transcript fits in the FIFO.
@@ -208,5 +211,66 @@ TEST_F(TranscriptFile, DeviceOrFifoIsWrittenAsAnyFile) {
         EXPECT_EQ(read, c.fifo ? normal.transcript : "");
     }
 }
+
+#ifndef RPS_GAME_ON_WINDOWS
+// A new transcript may be read by everyone the user's umask allows.
+TEST_F(TranscriptFile, IsCreatedWithTheModeTheUmaskLeaves) {
+    const struct {
+        const char* name;
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{"umask 022", 022, 0644}, {"umask 002", 002, 0664}, {"umask 0", 0, 0666}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir gameFolder;
+        GameSetup setup;
+        setup.inChild = [&c] { umask(c.umask); };
+
+        const GameResult result = runGame(gameFolder.path(), "r\n", setup);
+
+        EXPECT_EQ(result.exitStatus, 0);
+        struct stat file;
+        ASSERT_EQ(stat(gameFolder.file(transcriptName).c_str(), &file), 0);
+        EXPECT_EQ(file.st_mode & 07777, c.mode);
+    }
+}
+
+// The file is closed once the last match is recorded, before the summary:
+// a close that fails is told while the game still waits for its last
+// character.
+TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
+    GameSetup setup;
+    setup.fileFailure = {{"FAIL_FILE_CLOSE", "1"}};
+    GameSession session(folder.path(), GameSession::Console::pipes, setup);
+    std::string letters;
+    for (int match = 0; match < 100; ++match) letters += "s\n";
+    session.send(letters);
+
+    ASSERT_TRUE(session.readUntil(lastSummaryLine));
+    EXPECT_EQ(session.errorOutput(), toldFailure("write " + transcriptName, EIO));
+    session.send("q\n");
+    EXPECT_EQ(session.wait(), 1);
+}
+
+// Where files cannot be locked, as on a network file system without a lock
+// service, the game writes its record as it would with the lock. A lock of
+// the test's own is on the file, so a game whose lock was refused for that
+// instead, and not as the system cannot lock, would leave the file alone.
+TEST_F(TranscriptFile, IsWrittenWhereFilesCannotBeLocked) {
+    writeFile(transcriptPath(), "an old record\n");
+    const int reader = lockForReading(transcriptPath());
+    ASSERT_GE(reader, 0);
+    GameSetup setup;
+    setup.fileFailure = {{"FAIL_FILE_LOCK", "1"}};
+
+    const GameResult result = runGame(folder.path(), spelledOutMoves, setup);
+    close(reader);
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(transcriptPath()),
+              transcriptHeader + transcriptRecords(parseConsole(result.out)));
+}
+#endif
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Whatever the user's shell makes of the game's files, the transcript holds
 // only whole records and no other file is damaged: a file size limit, a
-// transcript that fails and recovers, and a transcript that is the game's
-// own console.
+// transcript that fails and recovers, a transcript that is the game's own
+// console; and where POSIX mechanisms meet it: a file renamed while the
+// game writes it, two file systems, FIFOs on the game's streams and a
+// FIFO's reader that quits.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,20 +12,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
+#ifndef RPS_GAME_ON_WINDOWS
 #include "posix_hooks.h"
-#include "temp_dir.h"
+#endif
 
 namespace {
 
 using namespace rpstest;
-
-const std::string transcriptName = "RPS_transcript.txt";
 
 // In the child: a file size limit as `ulimit -f` sets it, with SIGXFSZ at
 // its default, as shells leave it. A Windows program knows no such signal,
@@ -40,153 +44,20 @@ std::string wholeLinesWithin(const std::string& text, std::size_t limit) {
     return lastNewline == std::string::npos ? "" : text.substr(0, lastNewline + 1);
 }
 
-TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
-    const std::string moves = "rock paper scissor\n";
-    std::string yesR;
-    for (int line = 0; line < 200; ++line) yesR += "r\n";
-    const PlayedGame withMoves = playInFreshFolder(moves);
-    const PlayedGame withYesR = playInFreshFolder(yesR);
-    ASSERT_EQ(withMoves.result.exitStatus, 0);
-    ASSERT_EQ(withYesR.result.exitStatus, 0);
-    // An old transcript played back as input is a game of its own.
-    const PlayedGame ofOldTranscript = playInFreshFolder(withMoves.transcript);
-    ASSERT_EQ(ofOldTranscript.result.exitStatus, 0);
-    const std::string& game = withMoves.transcript;
-    // So many letters that the game, reading ahead, never reaches what it
-    // appends to the same file.
-    std::string farMoreR;
-    for (int line = 0; line < 50000; ++line) farMoreR += "r\n";
-    const std::string fileTooLarge = toldFailureBeneathWine("write RPS_transcript.txt", EFBIG);
-    const auto inChild = [](const std::function<void()>& hook) {
-        GameSetup setup;
-        setup.inChild = hook;
-        return setup;
-    };
-    const auto failing = [](const std::string& setting) {
-        GameSetup setup;
-        setup.fileFailure = {{setting, setting == "FAIL_FILE_WRITE" ? "10" : "1"}};
-        return setup;
-    };
-    const auto redirected = [](const std::string& input, const std::string& output,
-                               const std::string& error) {
-        GameSetup setup;
-        setup.redirectInput = input;
-        setup.redirectOutput = output;
-        setup.redirectError = error;
-        return setup;
-    };
+// The games of a table, each in a fresh folder holding the files `before`:
+// each ends with exit status 1, and leaves the files `after`.
+struct ShellCase {
+    const char* name;
+    const std::string& input;
+    Files before;  // the folder's files when the game starts
+    GameSetup setup;
+    std::string err;  // standard error, when it is not a file of the folder
+    std::string out;  // standard output, when it is not a file of the folder
+    Files after;
+};
 
-    const struct {
-        const char* name;
-        const std::string& input;
-        Files before;  // the folder's files when the game starts
-        GameSetup setup;
-        std::string err;  // standard error, when it is not a file of the folder
-        std::string out;  // standard output, when it is not a file of the folder
-        Files after;
-        bool posixOnly = false;  // a mechanism Windows lacks
-    } cases[] = {
-        {"ulimit -f 1; yes r | head -200 | rps",
-         yesR,
-         {},
-         inChild([] { limitFileSize(512); }),
-         fileTooLarge,
-         withYesR.result.out,
-         {{transcriptName, wholeLinesWithin(withYesR.transcript, 512)}}},
-        {"ulimit -f 8; rps < moves > out.txt",
-         moves,
-         {},
-         inChild([] {
-             limitFileSize(4096);
-             openAs(STDOUT_FILENO, "out.txt", O_WRONLY | O_CREAT | O_TRUNC);
-         }),
-         toldFailure("write standard output", EFBIG),
-         "",
-         {{transcriptName, game}, {"out.txt", withMoves.result.out.substr(0, 4096)}},
-         true},
-        {"a size limit inside the header",
-         moves,
-         {},
-         inChild([&game] { limitFileSize(lengthOfLines(game, 3) + 5); }),
-         fileTooLarge,
-         withMoves.result.out,
-         {{transcriptName, game.substr(0, lengthOfLines(game, 3))}}},
-        {"a full disk for one write, in the fourth record",
-         moves,
-         {},
-         failing("FAIL_FILE_WRITE"),
-         toldFailure("write RPS_transcript.txt", ENOSPC),
-         withMoves.result.out,
-         {{transcriptName, game.substr(0, lengthOfLines(game, 9))}}},
-        {"closing the file fails",
-         moves,
-         {},
-         failing("FAIL_FILE_CLOSE"),
-         toldFailure("write RPS_transcript.txt", EIO),
-         withMoves.result.out,
-         {{transcriptName, game}},
-         true},
-        {"rps > RPS_transcript.txt",
-         moves,
-         {{transcriptName, game}},
-         redirected("", ">RPS_transcript.txt", ""),
-         toldTranscriptIsStandard("output"),
-         "",
-         {{transcriptName, withMoves.result.out}}},
-        {"rps > RPS_transcript.txt 2>&1",
-         moves,
-         {},
-         inChild([] {
-             openAs(STDOUT_FILENO, "RPS_transcript.txt", O_WRONLY | O_CREAT | O_TRUNC);
-             dup2(STDOUT_FILENO, STDERR_FILENO);
-         }),
-         "",
-         "",
-         {{transcriptName, toldTranscriptIsStandard("output") + withMoves.result.out}},
-         true},
-        {"rps < RPS_transcript.txt",
-         moves,
-         {{transcriptName, game}},
-         redirected("<RPS_transcript.txt", "", ""),
-         toldTranscriptIsStandard("input"),
-         ofOldTranscript.result.out,
-         {{transcriptName, game}}},
-        {"rps < RPS_transcript.txt >> RPS_transcript.txt: told as input, the first stream",
-         yesR,
-         {{transcriptName, farMoreR}},
-         redirected("<RPS_transcript.txt", ">>RPS_transcript.txt", ""),
-         toldTranscriptIsStandard("input"),
-         "",
-         {{transcriptName, farMoreR + withYesR.result.out}}},
-        {"rps < moves 2> RPS_transcript.txt",
-         moves,
-         {{transcriptName, game}},
-         redirected("", "", ">RPS_transcript.txt"),
-         "",
-         withMoves.result.out,
-         {{transcriptName, toldTranscriptIsStandard("error")}}},
-        {"rps < moves > /dev/full 2> RPS_transcript.txt: both messages, in turn",
-         moves,
-         {},
-         inChild([] {
-             openAs(STDOUT_FILENO, "/dev/full", O_WRONLY);
-             openAs(STDERR_FILENO, "RPS_transcript.txt", O_WRONLY | O_CREAT | O_TRUNC);
-         }),
-         "",
-         "",
-         {{transcriptName,
-           toldTranscriptIsStandard("error") + toldFailure("write standard output", ENOSPC)}},
-         true},
-        {"the old transcript cannot be emptied: it is kept as it was",
-         moves,
-         {{transcriptName, game}},
-         failing("FAIL_FILE_TRUNCATE"),
-         toldFailureBeneathWine("write RPS_transcript.txt", EIO),
-         withMoves.result.out,
-         {{transcriptName, game}}},
-    };
+void expectWholeRecords(const std::vector<ShellCase>& cases) {
     for (const auto& c : cases) {
-        if (c.posixOnly && gameOnWindows) continue;
         SCOPED_TRACE(c.name);
         TempDir folder;
         for (const auto& file : c.before) writeFile(folder.file(file.first), file.second);
@@ -199,5 +70,334 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
         EXPECT_EQ(filesIn(folder.path()), c.after);
     }
 }
+
+GameSetup inChild(const std::function<void()>& hook) {
+    GameSetup setup;
+    setup.inChild = hook;
+    return setup;
+}
+
+GameSetup failing(const std::string& setting) {
+    GameSetup setup;
+    setup.fileFailure = {{setting, setting == "FAIL_FILE_WRITE" ? "10" : "1"}};
+    return setup;
+}
+
+GameSetup redirected(const std::string& input, const std::string& output,
+                     const std::string& error) {
+    GameSetup setup;
+    setup.redirectInput = input;
+    setup.redirectOutput = output;
+    setup.redirectError = error;
+    return setup;
+}
+
+// `count` lines of "r".
+std::string linesOfR(int count) {
+    std::string letters;
+    for (int line = 0; line < count; ++line) letters += "r\n";
+    return letters;
+}
+
+TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
+    const std::string& moves = spelledOutMoves;
+    const std::string yesR = linesOfR(200);
+    const PlayedGame withMoves = playInFreshFolder(moves);
+    const PlayedGame withYesR = playInFreshFolder(yesR);
+    ASSERT_EQ(withMoves.result.exitStatus, 0);
+    ASSERT_EQ(withYesR.result.exitStatus, 0);
+    // An old transcript played back as input is a game of its own.
+    const PlayedGame ofOldTranscript = playInFreshFolder(withMoves.transcript);
+    ASSERT_EQ(ofOldTranscript.result.exitStatus, 0);
+    const std::string& game = withMoves.transcript;
+    // So many letters that the game, reading ahead, never reaches what it
+    // appends to the same file.
+    const std::string farMoreR = linesOfR(50000);
+    const std::string fileTooLarge = toldFailureBeneathWine("write " + transcriptName, EFBIG);
+
+    expectWholeRecords({
+        {"ulimit -f 1; yes r | head -200 | rps",
+         yesR,
+         {},
+         inChild([] { limitFileSize(512); }),
+         fileTooLarge,
+         withYesR.result.out,
+         {{transcriptName, wholeLinesWithin(withYesR.transcript, 512)}}},
+        {"a size limit inside the header",
+         moves,
+         {},
+         inChild([&game] { limitFileSize(lengthOfLines(game, 3) + 5); }),
+         fileTooLarge,
+         withMoves.result.out,
+         {{transcriptName, game.substr(0, lengthOfLines(game, 3))}}},
+        {"a full disk for one write, in the fourth record",
+         moves,
+         {},
+         failing("FAIL_FILE_WRITE"),
+         toldFailure("write " + transcriptName, ENOSPC),
+         withMoves.result.out,
+         {{transcriptName, game.substr(0, lengthOfLines(game, 9))}}},
+        {"rps > RPS_transcript.txt",
+         moves,
+         {{transcriptName, game}},
+         redirected("", ">" + transcriptName, ""),
+         toldTranscriptIsStandard("output"),
+         "",
+         {{transcriptName, withMoves.result.out}}},
+        {"rps < RPS_transcript.txt",
+         moves,
+         {{transcriptName, game}},
+         redirected("<" + transcriptName, "", ""),
+         toldTranscriptIsStandard("input"),
+         ofOldTranscript.result.out,
+         {{transcriptName, game}}},
+        {"rps < RPS_transcript.txt >> RPS_transcript.txt: told as input, the first stream",
+         yesR,
+         {{transcriptName, farMoreR}},
+         redirected("<" + transcriptName, ">>" + transcriptName, ""),
+         toldTranscriptIsStandard("input"),
+         "",
+         {{transcriptName, farMoreR + withYesR.result.out}}},
+        {"rps < moves 2> RPS_transcript.txt",
+         moves,
+         {{transcriptName, game}},
+         redirected("", "", ">" + transcriptName),
+         "",
+         withMoves.result.out,
+         {{transcriptName, toldTranscriptIsStandard("error")}}},
+        {"the old transcript cannot be emptied: it is kept as it was",
+         moves,
+         {{transcriptName, game}},
+         failing("FAIL_FILE_TRUNCATE"),
+         toldFailureBeneathWine("write " + transcriptName, EIO),
+         withMoves.result.out,
+         {{transcriptName, game}}},
+    });
+}
+
+#ifndef RPS_GAME_ON_WINDOWS
+TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamagedWithPosixMechanisms) {
+    const std::string& moves = spelledOutMoves;
+    const PlayedGame withMoves = playInFreshFolder(moves);
+    ASSERT_EQ(withMoves.result.exitStatus, 0);
+    const std::string& game = withMoves.transcript;
+
+    expectWholeRecords({
+        {"ulimit -f 8; rps < moves > out.txt",
+         moves,
+         {},
+         inChild([] {
+             limitFileSize(4096);
+             openAs(STDOUT_FILENO, "out.txt", O_WRONLY | O_CREAT | O_TRUNC);
+         }),
+         toldFailure("write standard output", EFBIG),
+         "",
+         {{transcriptName, game}, {"out.txt", withMoves.result.out.substr(0, 4096)}}},
+        {"closing the file fails",
+         moves,
+         {},
+         failing("FAIL_FILE_CLOSE"),
+         toldFailure("write " + transcriptName, EIO),
+         withMoves.result.out,
+         {{transcriptName, game}}},
+        {"rps > RPS_transcript.txt 2>&1",
+         moves,
+         {},
+         inChild([] {
+             openAs(STDOUT_FILENO, transcriptName.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+             dup2(STDOUT_FILENO, STDERR_FILENO);
+         }),
+         "",
+         "",
+         {{transcriptName, toldTranscriptIsStandard("output") + withMoves.result.out}}},
+        {"rps < moves > /dev/full 2> RPS_transcript.txt: both messages, in turn",
+         moves,
+         {},
+         inChild([] {
+             openAs(STDOUT_FILENO, "/dev/full", O_WRONLY);
+             openAs(STDERR_FILENO, transcriptName.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+         }),
+         "",
+         "",
+         {{transcriptName,
+           toldTranscriptIsStandard("error") + toldFailure("write standard output", ENOSPC)}}},
+    });
+}
+
+// The transcript is renamed while the game runs and a second game's file
+// takes its name; then the first game's file fails. The first game cuts its
+// own file back to whole records, and leaves the other file alone.
+TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
+    const std::string& moves = spelledOutMoves;
+    const PlayedGame normal = playInFreshFolder(moves);
+    const std::string secondGame = transcriptHeader + "1, 1, 0\n";
+    // Stalled on its console in match 3, the game fails at its 10th write,
+    // the record of match 4.
+    const std::size_t room = normal.result.out.find("Match # 3\n");
+    TempDir folder;
+    GameSetup setup;
+    setup.fileFailure = {{"FAIL_FILE_WRITE", "10"}};
+    bool stalled = false;
+
+    const GameResult result = runStalledGame(
+        folder.path(), moves, room,
+        [&](pid_t) {
+            stalled = true;
+            std::rename(folder.file(transcriptName).c_str(), folder.file("game1.txt").c_str());
+            writeFile(folder.file(transcriptName), secondGame);
+        },
+        setup);
+
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, toldFailure("write " + transcriptName, ENOSPC));
+    EXPECT_EQ(result.out, normal.result.out);
+    const Files expected = {
+        {"game1.txt", normal.transcript.substr(0, lengthOfLines(normal.transcript, 9))},
+        {transcriptName, secondGame},
+    };
+    EXPECT_EQ(filesIn(folder.path()), expected);
+}
+
+// Files on two file systems may share an inode number and still be two
+// files: a transcript like that of standard input is not standard input.
+// Both live on fresh tmpfs mounts, where the first file made gets the same
+// number, and vanish with the game's mount namespace.
+TEST(WholeRecords, SameInodeNumberOnAnotherFileSystemIsAnotherFile) {
+    const std::string& moves = spelledOutMoves;
+    const PlayedGame normal = playInFreshFolder(moves);
+    TempDir folder;
+    ASSERT_EQ(mkdir(folder.file("in").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder.file("out").c_str(), 0755), 0);
+    GameSetup setup;
+    setup.inChild = [&moves] {
+        mountPrivateTmpfs({"in", "out"});
+        writeFile("in/moves", moves);
+        writeFile(("out/" + transcriptName).c_str(), "an old record\n");
+        struct stat input;
+        struct stat transcript;
+        if (stat("in/moves", &input) != 0 ||
+            stat(("out/" + transcriptName).c_str(), &transcript) != 0 ||
+            input.st_ino != transcript.st_ino || input.st_dev == transcript.st_dev ||
+            chdir("out") != 0) {
+            _exit(cannotSetUp);
+        }
+        openAs(STDIN_FILENO, "../in/moves", O_RDONLY);
+    };
+
+    const GameResult result = runGame(folder.path(), "", setup);
+
+    if (result.exitStatus == cannotSetUp) {
+        GTEST_SKIP() << "no two tmpfs mounts with files of one inode number here";
+    }
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, normal.result.out);
+}
+
+// A FIFO or a pipe that is one of the game's own streams is no record: the
+// game leaves it to that stream, tells so, and keeps no end of it open, as
+// its own write end of its input would keep that input from ever ending.
+// Each input holds its letters and has no writer left.
+TEST(WholeRecords, FifoOrPipeOnAStreamIsLeftToThatStream) {
+    const std::string letters = "r\np\n";
+    const PlayedGame normal = playInFreshFolder(letters);
+    ASSERT_EQ(normal.result.exitStatus, 0);
+    const struct {
+        const char* name;
+        std::function<void(const TempDir& folder)> prepare;
+        std::function<void()> inChild;
+        std::string err;
+        std::string out;     // on the pipe the test gives as standard output
+        std::string inFifo;  // what a reader of the FIFO got
+    } cases[] = {
+        {"rps < RPS_transcript.txt, a FIFO",
+         [](const TempDir& folder) {
+             ASSERT_EQ(mkfifo(folder.file(transcriptName).c_str(), 0600), 0);
+         },
+         [&letters] {
+             // A writer of the game's own, gone once the letters are in.
+             const int writer = open(transcriptName.c_str(), O_RDWR);
+             if (writer < 0 || write(writer, letters.data(), letters.size()) < 0)
+                 _exit(cannotStartGame);
+             openAs(STDIN_FILENO, transcriptName.c_str(), O_RDONLY);
+             close(writer);
+         },
+         toldTranscriptIsStandard("input"), normal.result.out, ""},
+        {"ln -s /dev/stdin RPS_transcript.txt; printf 'r\\np\\n' | rps",
+         [](const TempDir& folder) {
+             ASSERT_EQ(symlink("/dev/stdin", folder.file(transcriptName).c_str()), 0);
+         },
+         [&letters] {
+             int ends[2];
+             if (pipe(ends) != 0 || write(ends[1], letters.data(), letters.size()) < 0 ||
+                 dup2(ends[0], STDIN_FILENO) < 0) {
+                 _exit(cannotStartGame);
+             }
+             close(ends[0]);
+             close(ends[1]);
+         },
+         toldTranscriptIsStandard("input"), normal.result.out, ""},
+        {"rps > RPS_transcript.txt, a FIFO that the test reads",
+         [](const TempDir& folder) {
+             ASSERT_EQ(mkfifo(folder.file(transcriptName).c_str(), 0600), 0);
+         },
+         [] { openAs(STDOUT_FILENO, transcriptName.c_str(), O_WRONLY); },
+         toldTranscriptIsStandard("output"), "", normal.result.out},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        c.prepare(folder);
+        // Opened before the game, so that neither waits for the other; the
+        // whole console fits in the FIFO.
+        const int reader = open(folder.file(transcriptName).c_str(),
+                                O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        GameSetup setup;
+        setup.inChild = c.inChild;
+
+        const GameResult result = runGame(folder.path(), letters, setup);
+
+        const std::string inFifo = readAndClose(reader);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(inFifo, c.inFifo);
+    }
+}
+
+// A FIFO in the transcript's place holds the game at its start until a
+// reader opens it; a reader that quits ends the game by SIGPIPE, as a
+// reader of standard output that quits does.
+TEST(WholeRecords, FifoWhoseReaderQuitsEndsTheGameBySignal) {
+    TempDir folder;
+    ASSERT_EQ(mkfifo(folder.file(transcriptName).c_str(), 0600), 0);
+    std::string header;
+    // Opening the FIFO waits for the game; reads the header, which the game
+    // writes before it waits for its first letter, and quits.
+    std::thread reader([&] {
+        const int fifo = open(folder.file(transcriptName).c_str(), O_RDONLY);
+        char buffer[4096];
+        while (header.size() < transcriptHeader.size()) {
+            const ssize_t n = read(fifo, buffer, sizeof buffer);
+            if (n <= 0) break;
+            header.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(fifo);
+    });
+    GameSetup setup;
+    setup.inChild = [] { signal(SIGPIPE, SIG_DFL); };
+    GameSession game(folder.path(), GameSession::Console::pipes, setup);
+    ASSERT_TRUE(game.readUntil("Match # 1\n"));
+    reader.join();
+
+    game.send("r\n");
+
+    EXPECT_EQ(game.wait(), -1);
+    EXPECT_EQ(game.endingSignal(), SIGPIPE);
+    EXPECT_EQ(header, transcriptHeader);
+    EXPECT_EQ(game.errorOutput(), "");
+}
+#endif
 
 }  // namespace

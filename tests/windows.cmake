@@ -3,9 +3,7 @@
 # Windows. The game is played by the same end-to-end suite as a Linux game,
 # built for this machine in a build of its own, game-tests/, which plays a
 # test twin of the game through Wine: the game's own objects, with a clock
-# that the tests freeze. Now and then Wine fails to start a program, with
-# exit status 1 and no output at all, which the game never does: the
-# windows test preset gives each test a second try.
+# that the tests freeze.
 if(NOT CMAKE_CROSSCOMPILING)
   message(FATAL_ERROR "The tests of the Windows build run from Debian's cross build: "
     "cmake --workflow --preset windows (or configure with -DBUILD_TESTING=OFF to build the game alone)")
@@ -19,7 +17,7 @@ endif()
 add_executable(rps_unit_tests game_rules_test.cpp)
 target_link_libraries(rps_unit_tests PRIVATE rps_game GTest::gtest_main rps_warnings)
 # One test under Wine for all of them: listing them would start Wine
-# outside of any test, where a failure to start it could not be retried.
+# outside of any test.
 add_test(NAME Windows.UnitTests COMMAND rps_unit_tests)
 add_test(NAME Windows.NeedsNoMinGWLibrary
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
@@ -42,6 +40,13 @@ if(DEFINED ENV{WINEPREFIX})
 else()
   set(wine_prefix ${CMAKE_BINARY_DIR}/wine)
 endif()
+# What every test that runs Wine needs, set on each: a prefix, and Wine's
+# own messages and its offers to install Mono and Gecko kept off the tests'
+# standard error.
+set(wine_environment WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
+if(wine_prefix)
+  list(APPEND wine_environment WINEPREFIX=${wine_prefix})
+endif()
 get_filename_component(wine_folder ${CMAKE_CROSSCOMPILING_EMULATOR} DIRECTORY)
 find_program(WINESERVER NAMES wineserver64 wineserver HINTS ${wine_folder} REQUIRED)
 
@@ -54,23 +59,29 @@ ExternalProject_Add(game_tests
     -DRPS_WINDOWS_LAUNCHER=$<TARGET_FILE:windows_launcher>
     -DRPS_WINE=${CMAKE_CROSSCOMPILING_EMULATOR}
     -DRPS_WINESERVER=${WINESERVER}
-    -DRPS_WINE_PREFIX=${wine_prefix}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   DEPENDS rps_test_twin windows_launcher)
-# CTest lists the suite's tests among this build's own.
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
-  "${CMAKE_BINARY_DIR}/game-tests/tests/rps_tests[1]_include.cmake")
+# CTest lists the suite's tests among this build's own, by the file that
+# the suite's build writes, with what Wine needs; the discovery names its
+# tests in the variable rps_tests_TESTS.
+file(WRITE ${CMAKE_BINARY_DIR}/suite_tests.cmake
+  "include(\"${CMAKE_BINARY_DIR}/game-tests/tests/suite_tests.cmake\")\n"
+  "set_tests_properties(\${rps_tests_TESTS} PROPERTIES\n"
+  "  ENVIRONMENT \"${wine_environment}\" FIXTURES_REQUIRED wine)\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/suite_tests.cmake)
 
 # The prefix is set up before any test, by a Wine server that holds none
 # of CTest's pipes open; it has gone, and saved the prefix's registry, once
-# the test ends.
+# the test ends. Once the last test has run, the server that the games
+# kept is stopped and waited for.
 add_test(NAME Windows.WinePrefix
   COMMAND sh -c "\"$1\" wineboot --init </dev/null >/dev/null 2>&1 && \"$2\" -w"
     sh ${CMAKE_CROSSCOMPILING_EMULATOR} ${WINESERVER})
+add_test(NAME Windows.WineServerStopped
+  COMMAND sh -c "\"$1\" -k 2>/dev/null; \"$1\" -w" sh ${WINESERVER})
 set_tests_properties(Windows.WinePrefix PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(Windows.WineServerStopped PROPERTIES FIXTURES_CLEANUP wine)
 set_tests_properties(Windows.UnitTests Windows.ShippedGamePlays PROPERTIES FIXTURES_REQUIRED wine)
-if(wine_prefix)
-  set_tests_properties(Windows.WinePrefix Windows.UnitTests Windows.ShippedGamePlays
-    PROPERTIES ENVIRONMENT WINEPREFIX=${wine_prefix})
-endif()
+set_tests_properties(Windows.WinePrefix Windows.WineServerStopped Windows.UnitTests
+  Windows.ShippedGamePlays PROPERTIES ENVIRONMENT "${wine_environment}")

@@ -8,8 +8,9 @@
 //   windows_launcher IN OUT ERR PROGRAM
 //
 // IN is "<file" or "-"; OUT and ERR are ">file", ">>file" or "-". "-" passes
-// on the launcher's own handle. Exits with the program's exit code, or 125
-// when it cannot start it.
+// on the launcher's own handle. Exits with the program's exit code, or 126
+// when it cannot start it, as the tests' own child does when it cannot set
+// up a game's start (cannotStartGame in support/files.h).
 #include <windows.h>
 
 #include <cstdio>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const int cannotStart = 125;
+const int cannotStart = 126;
 
 // The handle a redirection stands for, inheritable by the program;
 // INVALID_HANDLE_VALUE when the file cannot be opened.

@@ -8,9 +8,11 @@
 
 namespace rpstest {
 
+const std::string prompt = "Your action for Rock/Paper/Scissor: (enter r or p or s)";
+const std::string spelledOutMoves = "rock paper scissor\n";
+
 namespace {
 
-const std::string prompt = "Your action for Rock/Paper/Scissor: (enter r or p or s)";
 const std::string tryAgain = "Try again! Unknow action, none of Rock/Paper/Scissor";
 
 // The lines of `text`, each ended by the game's line end, which the last

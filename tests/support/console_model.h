@@ -33,6 +33,13 @@ struct ParsedGame {
 
 ParsedGame parseConsole(const std::string& out);
 
+// The prompt of each match and of each try again, without its line end.
+extern const std::string prompt;
+
+// Words for moves: plays r, then p after the letters o, c and k, and so on;
+// r once input ends.
+extern const std::string spelledOutMoves;
+
 // Rock beats scissor, paper beats rock, scissor beats paper: the rule,
 // written again here so that no test takes it from the game.
 int ruleOutcome(char uAction, char cAction);

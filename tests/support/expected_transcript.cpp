@@ -55,4 +55,12 @@ std::string transcriptOfUserActions(const std::string& transcript, const std::st
     return transcriptHeader + transcriptRecords(game);
 }
 
+std::size_t lengthOfLines(const std::string& text, std::size_t lines) {
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < lines; ++line) {
+        end = text.find('\n', end) + 1;
+    }
+    return end;
+}
+
 }  // namespace rpstest

@@ -10,62 +10,20 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
-
-#include "posix_hooks.h"
 
 namespace rpstest {
 
-// Under Wine, Wine's server does part of the file work of every game: it
-// empties a file, cuts it back and locks it. So a game whose transcript is
-// to fail runs in a Wine prefix of its own, whose server has the failure
-// library and its settings too, and is stopped with the game. The prefix
-// shares its C: drive with the tests' own prefix.
-class WinePrefixOfItsOwn {
-public:
-    explicit WinePrefixOfItsOwn(const std::map<std::string, std::string>& fileFailure);
-    ~WinePrefixOfItsOwn();
-    WinePrefixOfItsOwn(const WinePrefixOfItsOwn&) = delete;
-    WinePrefixOfItsOwn& operator=(const WinePrefixOfItsOwn&) = delete;
-
-    const std::string& path() const { return folder_.path(); }
-
-private:
-    TempDir folder_;
-};
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Under Wine, a game started by the launcher is a process of its own, which
-// Wine hands to init: it is found by its working folder, the game's.
-std::vector<pid_t> processesIn(const std::string& folder) {
-    std::vector<pid_t> found;
-    std::error_code error;
-    const std::string canonical = std::filesystem::canonical(folder, error).string();
-    if (error) {
-        return found;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::error_code gone;
-        const std::string cwd = std::filesystem::read_symlink(entry.path() / "cwd", gone).string();
-        if (!gone && (cwd == canonical || cwd.rfind(canonical + "/", 0) == 0)) {
-            found.push_back(static_cast<pid_t>(std::stol(name)));
-        }
-    }
-    return found;
-}
+// How often a game is started at most, when the system beneath it fails it
+// (see GameStart::startAgain).
+const int startsOfAGame = 3;
 
 // The exit status and the signal of a wait status.
 struct Ending {
@@ -78,122 +36,28 @@ Ending endingOf(int status) {
             WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
-// Kills the game, and under Wine every process in its folder, and waits
-// for it.
-void stopGame(pid_t pid, const std::string& folder) {
-    kill(pid, SIGKILL);
-    for (const pid_t process : gameOnWindows ? processesIn(folder) : std::vector<pid_t>()) {
-        kill(process, SIGKILL);
-    }
+// Kills the game with whatever it started, and waits for it.
+void stopGame(pid_t pid, const std::string& folder, const GameStart& start) {
+    start.kill(pid, folder);
     waitpid(pid, nullptr, 0);
 }
 
 // A game that still runs once the hang guard has passed is stopped, and its
 // test ends there: every later game of the test would wait as long.
-[[noreturn]] void stopHungGame(pid_t pid, const std::string& folder) {
-    stopGame(pid, folder);
+[[noreturn]] void stopHungGame(pid_t pid, const std::string& folder, const GameStart& start) {
+    stopGame(pid, folder, start);
     throw std::runtime_error("the game still ran after " + std::to_string(hangGuardSeconds) +
                              " s, and was stopped");
-}
-
-// In the child: runs the program that the command's first word names.
-[[noreturn]] void execCommand(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
-
-#ifdef RPS_WINE
-// Runs a helper program with its standard streams on /dev/null, so that it
-// holds none of the tests' pipes, and waits for it.
-void runQuietly(const std::vector<std::string>& command,
-                const std::map<std::string, std::string>& environment = {}) {
-    const pid_t pid = fork();
-    if (pid < 0) {
-        throw std::runtime_error("cannot start " + command[0]);
-    }
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        for (int slot = 0; slot < 3; ++slot) dup2(null, slot);
-        for (const auto& setting : environment) {
-            setenv(setting.first.c_str(), setting.second.c_str(), 1);
-        }
-        execCommand(command);
-    }
-    if (!waitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; })) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-// The Wine server of the tests' prefix, started before each game rather
-// than by the game, so that it never runs under a game's file size limit
-// nor holds a game's pipe open; it stays for 5 s after its last game. Where
-// one runs already, this does nothing.
-void startWineServer() { runQuietly({RPS_WINESERVER, "-p5"}); }
-
-// Wine 10 tells on every program's standard error that it lacks a runtime
-// folder of the user's where none is set, as under CI: each test process
-// has one of its own.
-const std::string& wineRuntimeFolder() {
-    static const TempDir folder;
-    return folder.path();
-}
-
-std::string testsWinePrefix() {
-    const char* prefix = std::getenv("WINEPREFIX");
-    const char* home = std::getenv("HOME");
-    return prefix != nullptr ? prefix : std::string(home == nullptr ? "" : home) + "/.wine";
-}
-#endif
-
-// The program to run and its arguments: the game, or under Wine, Wine and
-// the game, with the launcher between them when a stream is redirected.
-std::vector<std::string> gameCommand([[maybe_unused]] const GameSetup& setup) {
-#ifdef RPS_WINE
-    const bool redirected = !setup.redirectInput.empty() || !setup.redirectOutput.empty() ||
-                            !setup.redirectError.empty();
-    if (!redirected) {
-        return {RPS_WINE, RPS_PATH};
-    }
-    const auto orOwn = [](const std::string& redirection) {
-        return redirection.empty() ? "-" : redirection;
-    };
-    return {RPS_WINE,
-            RPS_LAUNCHER,
-            orOwn(setup.redirectInput),
-            orOwn(setup.redirectOutput),
-            orOwn(setup.redirectError),
-            std::string("Z:") + RPS_PATH};
-#else
-    return {RPS_PATH};
-#endif
-}
-
-// In the child: puts a stream on the file that a shell's redirection names.
-void redirect(int slot, const std::string& redirection) {
-    if (redirection.empty() || gameOnWindows) {
-        return;
-    }
-    if (redirection.compare(0, 2, ">>") == 0) {
-        openAs(slot, redirection.c_str() + 2, O_WRONLY | O_CREAT | O_APPEND);
-    } else if (redirection[0] == '>') {
-        openAs(slot, redirection.c_str() + 1, O_WRONLY | O_CREAT | O_TRUNC);
-    } else {
-        openAs(slot, redirection.c_str() + 1, O_RDONLY);
-    }
 }
 
 // In the child: enter the game's folder and run the game, its clock frozen.
 // A game that loops printing is stopped at 64 MiB of file output rather
 // than filling the disk until the hang guard kills it.
-[[noreturn]] void execGame(const std::string& folder, const GameSetup& setup,
-                           const WinePrefixOfItsOwn* winePrefix) {
+[[noreturn]] void execGame(const std::string& folder, const GameStart& start) {
+    const GameSetup& setup = start.setup();
     const rlimit fileSize = {64 << 20, 64 << 20};
     if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(folder.c_str()) != 0) {
-        _exit(126);
+        _exit(cannotStartGame);
     }
     setenv("TZ", "UTC", 1);
     setenv("FROZEN_CLOCK_SECOND", std::to_string(setup.frozenAt).c_str(), 1);
@@ -215,50 +79,25 @@ void redirect(int slot, const std::string& redirection) {
     if (!preload.empty()) {
         setenv("LD_PRELOAD", preload.c_str(), 1);
     }
-    if (winePrefix != nullptr) {
-        setenv("WINEPREFIX", winePrefix->path().c_str(), 1);
-    }
-    redirect(STDIN_FILENO, setup.redirectInput);
-    redirect(STDOUT_FILENO, setup.redirectOutput);
-    redirect(STDERR_FILENO, setup.redirectError);
-    if (setup.inChild) {
-        setup.inChild();
-    }
-    execCommand(gameCommand(setup));
+    start.exec();
 }
 
 // Starts the game in `folder` with `streams` as its standard input, output
 // and error, or on a new terminal, whose controlling end goes to `terminal`.
 pid_t startGame(const std::string& folder, const std::array<int, 3>& streams,
-                const GameSetup& setup, const WinePrefixOfItsOwn* winePrefix,
-                int* terminal = nullptr) {
-#ifdef RPS_WINE
-    if (winePrefix == nullptr) {
-        startWineServer();
-    }
-    const std::string runtimeFolder = wineRuntimeFolder();
-#endif
+                const GameStart& start, int* terminal = nullptr) {
+    start.beforeFork();
     const pid_t pid = terminal != nullptr ? forkpty(terminal, nullptr, nullptr, nullptr) : fork();
     if (pid < 0) {
         throw std::runtime_error("cannot start the game");
     }
     if (pid == 0) {
         for (int slot = 0; slot < 3 && terminal == nullptr; ++slot) {
-            if (dup2(streams[slot], slot) < 0) _exit(126);
+            if (dup2(streams[slot], slot) < 0) _exit(cannotStartGame);
         }
-#ifdef RPS_WINE
-        setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
-#endif
-        execGame(folder, setup, winePrefix);
+        execGame(folder, start);
     }
     return pid;
-}
-
-std::unique_ptr<WinePrefixOfItsOwn> winePrefixFor(const GameSetup& setup) {
-    if (!gameOnWindows || setup.fileFailure.empty()) {
-        return nullptr;
-    }
-    return std::make_unique<WinePrefixOfItsOwn>(setup.fileFailure);
 }
 
 void makePipe(int ends[2]) {
@@ -282,24 +121,23 @@ void closeIfOpen(int& fd) {
     }
 }
 
-// Starts a game whose standard input is a file of `input` in `files`, its
-// standard output `output`, which it closes here, and its standard error a
-// file in `files`, named "err".
-pid_t startReadingFile(const std::string& folder, const TempDir& files, const std::string& input,
-                       int output, const GameSetup& setup, const WinePrefixOfItsOwn* winePrefix) {
-    writeFile(files.file("input"), input);
+// Starts a game whose standard input is the file "input" in `files`, its
+// standard output `output`, which it closes here, and its standard error
+// the file "err" in `files`.
+pid_t startOnFiles(const std::string& folder, const TempDir& files, int output,
+                   const GameStart& start) {
     const int in = openOrThrow(files.file("input"), O_RDONLY);
     const int err = openOrThrow(files.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
-    const pid_t pid = startGame(folder, {in, output, err}, setup, winePrefix);
+    const pid_t pid = startGame(folder, {in, output, err}, start);
     close(in);
     close(err);
     close(output);
     return pid;
 }
 
-// Takes what the game printed within timeoutMs into `out`; false once the
-// game has closed its output.
-bool collect(int fromGame, std::string& out, int timeoutMs) {
+// Appends to `out` what the game prints on `fromGame` within timeoutMs;
+// false once the game has closed its output.
+bool readOutput(int fromGame, std::string& out, int timeoutMs) {
     pollfd ready = {fromGame, POLLIN, 0};
     if (poll(&ready, 1, timeoutMs) <= 0) {
         return true;
@@ -313,36 +151,65 @@ bool collect(int fromGame, std::string& out, int timeoutMs) {
     return true;
 }
 
-// Appends what the pipe holds now to `out`: only that, as the game goes on
-// writing once there is room.
-void takeWhatThePipeHolds(int fd, std::string& out) {
+// Appends to `out` what the game's output holds now and nothing more, as
+// a stalled game goes on writing once there is room.
+void readOutputHeldNow(int fromGame, std::string& out) {
     int held = 0;
-    ioctl(fd, FIONREAD, &held);
-    std::string bytes(static_cast<std::size_t>(held), '\0');
-    std::size_t taken = 0;
-    while (taken < bytes.size()) {
-        const ssize_t n = read(fd, &bytes[taken], bytes.size() - taken);
+    ioctl(fromGame, FIONREAD, &held);
+    for (std::string taken; taken.size() < static_cast<std::size_t>(held);) {
+        char buffer[4096];
+        const ssize_t n = read(fromGame, buffer, std::min(sizeof buffer, held - taken.size()));
         if (n <= 0) {
             break;
         }
-        taken += static_cast<std::size_t>(n);
+        taken.append(buffer, static_cast<std::size_t>(n));
+        out.append(buffer, static_cast<std::size_t>(n));
     }
-    out.append(bytes, 0, taken);
+}
+
+// Appends to `out` what the game's output holds, up to its end, without
+// waiting for more: what a game printed just before it exited.
+void readOutputLeft(int fromGame, std::string& out) {
+    for (pollfd ready = {fromGame, POLLIN, 0}; poll(&ready, 1, 0) > 0;) {
+        if (!readOutput(fromGame, out, 0)) {
+            break;
+        }
+    }
 }
 
 // Reads what the game prints until it closes its output, then waits for it
 // to end. Closes `fromGame`.
-void collectUntilExit(pid_t pid, const std::string& folder, int fromGame, GameResult& result) {
-    const bool closed = waitUntil([&] { return !collect(fromGame, result.out, 10); });
+void finishGame(pid_t pid, const std::string& folder, int fromGame, const GameStart& start,
+                GameResult& result) {
+    const bool closed = waitUntil([&] { return !readOutput(fromGame, result.out, 10); });
     close(fromGame);
     int status = 0;
     if (!closed || !waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-        stopHungGame(pid, folder);
+        stopHungGame(pid, folder, start);
     }
     const Ending ending = endingOf(status);
     result.exitStatus = ending.exitStatus;
     result.signal = ending.signal;
 }
+
+// Whether a game is started again after its `starts` so far, in `folder`,
+// which was empty as it started when `emptyFolder` says so: then it is
+// emptied again.
+bool startAgain(const GameResult& result, int starts, const GameStart& start,
+                const std::string& folder, bool emptyFolder) {
+    if (starts >= startsOfAGame ||
+        !start.startAgain(result.exitStatus, result.out, result.err, emptyFolder)) {
+        return false;
+    }
+    if (emptyFolder) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
+    return true;
+}
+
+bool isEmpty(const std::string& folder) { return std::filesystem::is_empty(folder); }
 
 // Which file an open descriptor is, as /proc names it: "pipe:[inode]" for
 // a pipe, the same at both of its ends.
@@ -351,24 +218,32 @@ std::string fileOf(const std::string& process, const std::string& descriptor) {
     return std::filesystem::read_symlink("/proc/" + process + "/fd/" + descriptor, gone).string();
 }
 
-// True while the process waits in a system call on a descriptor of the
-// pipe `console`, as /proc shows it: its input is a file and its transcript
-// a regular file, so the only thing it can wait for there is room on the
-// pipe of its standard output, which its standard error may share. The
-// descriptor is the console's own slot for a Linux game, and one of Wine's
-// under Wine. Under an emulator such as QEMU, the process also sleeps for
-// reasons of the emulator's own, so its state alone does not tell.
+// True while a thread of the process waits in a system call on a
+// descriptor of the pipe `console`, as /proc shows it: its input is a file
+// and its transcript a regular file, so the only thing it can wait for
+// there is room on the pipe of its standard output, which its standard
+// error may share. The descriptor is the console's own slot for a Linux
+// game, and one of Wine's under Wine, whose writing thread need not be the
+// process's first. Under an emulator such as QEMU, the process also sleeps
+// for reasons of the emulator's own, so its state alone does not tell.
 bool waitsOnItsConsole(pid_t pid, const std::string& console) {
     const std::string process = std::to_string(pid);
-    std::istringstream syscall(readFile("/proc/" + process + "/syscall"));
-    std::string number;
-    std::string descriptor;
-    syscall >> number >> descriptor;
-    if (number == "running" || descriptor.rfind("0x", 0) != 0) {
-        return false;
+    std::error_code gone;
+    for (const auto& thread :
+         std::filesystem::directory_iterator("/proc/" + process + "/task", gone)) {
+        std::istringstream syscall(readFile(thread.path().string() + "/syscall"));
+        std::string number;
+        std::string descriptor;
+        syscall >> number >> descriptor;
+        if (number == "running" || descriptor.rfind("0x", 0) != 0) {
+            continue;
+        }
+        const long slot = std::strtol(descriptor.c_str() + 2, nullptr, 16);
+        if (fileOf(process, std::to_string(slot)) == console) {
+            return true;
+        }
     }
-    const long slot = std::strtol(descriptor.c_str() + 2, nullptr, 16);
-    return fileOf(process, std::to_string(slot)) == console;
+    return false;
 }
 
 // The state letter of a process, as /proc shows it: 'Z' once it has ended.
@@ -379,15 +254,14 @@ char processState(pid_t pid) {
 }
 
 // True once the game waits for room on its console, the pipe read through
-// `fromGame`; false when it ends or hangs first. Under Wine the game may be
-// a child of the launcher `pid`, in the game's folder.
-bool waitForStall(pid_t pid, const std::string& folder, int fromGame) {
+// `fromGame`; false when it ends or hangs first.
+bool waitForStall(pid_t pid, const std::string& folder, int fromGame, const GameStart& start) {
     const std::string console = fileOf("self", std::to_string(fromGame));
     bool ended = false;
     const bool stalled = waitUntil([&] {
         ended = processState(pid) == 'Z';
-        if (ended || waitsOnItsConsole(pid, console)) return true;
-        for (const pid_t process : gameOnWindows ? processesIn(folder) : std::vector<pid_t>()) {
+        if (ended) return true;
+        for (const pid_t process : start.gameProcesses(pid, folder)) {
             if (waitsOnItsConsole(process, console)) return true;
         }
         return false;
@@ -397,62 +271,30 @@ bool waitForStall(pid_t pid, const std::string& folder, int fromGame) {
 
 }  // namespace
 
-WinePrefixOfItsOwn::WinePrefixOfItsOwn(
-    [[maybe_unused]] const std::map<std::string, std::string>& fileFailure) {
-#ifdef RPS_WINE
-    namespace fs = std::filesystem;
-    const fs::path base = testsWinePrefix();
-    const fs::path own = path();
-    for (const char* file : {".update-timestamp", "system.reg", "user.reg", "userdef.reg"}) {
-        fs::copy_file(base / file, own / file);
-    }
-    fs::copy(base / "dosdevices", own / "dosdevices", fs::copy_options::copy_symlinks);
-    fs::create_directory_symlink(base / "drive_c", own / "drive_c");
-    std::map<std::string, std::string> environment = fileFailure;
-    environment["WINEPREFIX"] = path();
-    environment["LD_PRELOAD"] = FAIL_ONCE_LIBRARY;
-    runQuietly({RPS_WINESERVER, "-p"}, environment);
-#endif
-}
-
-WinePrefixOfItsOwn::~WinePrefixOfItsOwn() {
-#ifdef RPS_WINE
-    // Waits for the server to go, as it saves the prefix's registry on its
-    // way out.
-    runQuietly({RPS_WINESERVER, "-k"}, {{"WINEPREFIX", path()}});
-    runQuietly({RPS_WINESERVER, "-w"}, {{"WINEPREFIX", path()}});
-#endif
-}
-
-bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + std::chrono::seconds(hangGuardSeconds);
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 GameResult runGame(const std::string& folder, const std::string& input, const GameSetup& setup) {
     // The input and standard error live beside the game's folder, so that
     // the folder holds nothing but what the game writes.
     TempDir files;
-    const std::unique_ptr<WinePrefixOfItsOwn> winePrefix = winePrefixFor(setup);
-    int output[2];
-    makePipe(output);
-    const pid_t pid = startReadingFile(folder, files, input, output[1], setup, winePrefix.get());
-    GameResult result;
-    collectUntilExit(pid, folder, output[0], result);
-    result.err = readFile(files.file("err"));
-    return result;
+    writeFile(files.file("input"), input);
+    const GameStart start(setup);
+    const bool emptyFolder = isEmpty(folder);
+    for (int starts = 1;; ++starts) {
+        int output[2];
+        makePipe(output);
+        const pid_t pid = startOnFiles(folder, files, output[1], start);
+        GameResult result;
+        finishGame(pid, folder, output[0], start, result);
+        result.err = readFile(files.file("err"));
+        if (!startAgain(result, starts, start, folder, emptyFolder)) {
+            return result;
+        }
+    }
 }
 
 PlayedGame playInFreshFolder(const std::string& input) {
     TempDir folder;
     PlayedGame played{runGame(folder.path(), input), ""};
-    played.transcript = readFile(folder.file("RPS_transcript.txt"));
+    played.transcript = readFile(folder.file(transcriptName));
     return played;
 }
 
@@ -460,53 +302,70 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
                           const std::function<void(pid_t game)>& whileStalled,
                           const GameSetup& setup) {
     TempDir files;
-    const std::unique_ptr<WinePrefixOfItsOwn> winePrefix = winePrefixFor(setup);
-    int output[2];
-    makePipe(output);
-    const std::size_t padding = leaveRoomInPipe(output[1], room);
-    if (padding == std::string::npos) {
-        throw std::runtime_error("cannot size the pipe");
-    }
+    writeFile(files.file("input"), input);
+    const GameStart start(setup);
+    const bool emptyFolder = isEmpty(folder);
+    for (int starts = 1;; ++starts) {
+        int output[2];
+        makePipe(output);
+        const std::size_t padding = leaveRoomInPipe(output[1], room);
+        if (padding == std::string::npos) {
+            throw std::runtime_error("cannot size the pipe");
+        }
 
-    const pid_t pid = startReadingFile(folder, files, input, output[1], setup, winePrefix.get());
-    GameResult result;
-    if (waitForStall(pid, folder, output[0])) {
-        whileStalled(pid);
-        takeWhatThePipeHolds(output[0], result.out);
-        result.outWhenStalled = result.out.substr(padding);
+        const pid_t pid = startOnFiles(folder, files, output[1], start);
+        GameResult result;
+        const bool stalled = waitForStall(pid, folder, output[0], start);
+        if (stalled) {
+            whileStalled(pid);
+            readOutputHeldNow(output[0], result.out);
+            result.outWhenStalled = result.out.substr(padding);
+        }
+        finishGame(pid, folder, output[0], start, result);
+        result.out.erase(0, padding);
+        result.err = readFile(files.file("err"));
+        if (stalled || !startAgain(result, starts, start, folder, emptyFolder)) {
+            return result;
+        }
     }
-    collectUntilExit(pid, folder, output[0], result);
-    result.out.erase(0, padding);
-    result.err = readFile(files.file("err"));
-    return result;
 }
 
 GameSession::GameSession(const std::string& folder, Console console, const GameSetup& setup)
-    : folder_(folder), winePrefix_(winePrefixFor(setup)) {
+    : folder_(folder), start_(setup) {
     if (console == Console::terminal) {
         int master = -1;
-        pid_ = startGame(folder, {}, setup, winePrefix_.get(), &master);
+        pid_ = startGame(folder, {}, start_, &master);
+        starts_ = 1;
         toGame_ = master;
         fromGame_ = master;
         return;
     }
-
     int inputPipe[2];
-    int outputPipe[2];
     makePipe(inputPipe);
-    makePipe(outputPipe);
-    const int err = openOrThrow(files_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
-    pid_ = startGame(folder, {inputPipe[0], outputPipe[1], err}, setup, winePrefix_.get());
-    close(err);
-    close(outputPipe[1]);
     toGame_ = inputPipe[1];
     gameInputPeek_ = inputPipe[0];
+    // So that a game that takes no input cannot hold a test's send forever.
+    fcntl(toGame_, F_SETFL, fcntl(toGame_, F_GETFL) | O_NONBLOCK);
+    startOnPipes();
+}
+
+// Starts the game on the input pipe, whose unread bytes it takes, a fresh
+// output pipe and a fresh file of standard error.
+void GameSession::startOnPipes() {
+    int outputPipe[2];
+    makePipe(outputPipe);
+    const int err = openOrThrow(files_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
+    pid_ = startGame(folder_, {gameInputPeek_, outputPipe[1], err}, start_);
+    ++starts_;
+    close(err);
+    close(outputPipe[1]);
+    closeIfOpen(fromGame_);
     fromGame_ = outputPipe[0];
 }
 
 GameSession::~GameSession() {
     if (!exitedYet()) {
-        stopGame(pid_, folder_);
+        stopGame(pid_, folder_, start_);
     }
     if (fromGame_ == toGame_) {
         toGame_ = -1;
@@ -517,8 +376,25 @@ GameSession::~GameSession() {
 }
 
 void GameSession::send(const std::string& bytes) {
-    if (!writeAll(toGame_, bytes)) {
-        throw std::runtime_error("cannot write to the game");
+    if (gameInputPeek_ < 0) {
+        if (!writeAll(toGame_, bytes)) {
+            throw std::runtime_error("cannot write to the game");
+        }
+        return;
+    }
+    std::size_t sent = 0;
+    const bool allSent = waitUntil([&] {
+        const ssize_t n = write(toGame_, bytes.data() + sent, bytes.size() - sent);
+        if (n < 0 && errno != EAGAIN) {
+            throw std::runtime_error("cannot write to the game");
+        }
+        sent += n > 0 ? static_cast<std::size_t>(n) : 0;
+        if (sent < bytes.size()) readOutput(fromGame_, output_, 0);
+        return sent == bytes.size();
+    });
+    if (!allSent) {
+        exited_ = true;
+        stopHungGame(pid_, folder_, start_);
     }
 }
 
@@ -530,12 +406,10 @@ bool GameSession::readUntil(const std::string& text) {
             searchFrom_ = at + text.size();
             found = true;
         }
-        return found || !collectOutput(10);
+        return found || !readOutput(fromGame_, output_, 10);
     });
     return found;
 }
-
-bool GameSession::collectOutput(int timeoutMs) { return collect(fromGame_, output_, timeoutMs); }
 
 std::size_t GameSession::unreadInput() const {
     int unread = 0;
@@ -547,15 +421,28 @@ bool GameSession::waitUntilInputTaken() {
     bool taken = false;
     waitUntil([&] {
         taken = unreadInput() == 0;
-        if (!taken) collectOutput(5);
+        if (!taken) readOutput(fromGame_, output_, 5);
         return taken || exitedYet();
     });
     return taken;
 }
 
+// A game on pipes that never ran is started again, on the input it has not
+// read.
 bool GameSession::exitedYet() {
     int status = 0;
     if (!exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+        GameResult ended;
+        ended.exitStatus = endingOf(status).exitStatus;
+        readOutputLeft(fromGame_, ended.out);
+        ended.err = errorOutput();
+        // Its output taken, such a game cannot start again afresh.
+        if (gameInputPeek_ >= 0 && output_.empty() &&
+            startAgain(ended, starts_, start_, folder_, false)) {
+            startOnPipes();
+            return false;
+        }
+        output_ += ended.out;
         exited_ = true;
         const Ending ending = endingOf(status);
         exitStatus_ = ending.exitStatus;
@@ -568,18 +455,14 @@ int GameSession::wait() {
     // Keeps reading, so that a game with much left to print is not stuck on
     // a full pipe.
     if (!waitUntil([&] {
-            collectOutput(5);
+            readOutput(fromGame_, output_, 5);
             return exitedYet();
         })) {
         exited_ = true;
-        stopHungGame(pid_, folder_);
+        stopHungGame(pid_, folder_, start_);
     }
     // What the game printed just before it exited may still be in the pipe.
-    for (pollfd ready = {fromGame_, POLLIN, 0}; poll(&ready, 1, 0) > 0;) {
-        if (!collectOutput(0)) {
-            break;
-        }
-    }
+    readOutputLeft(fromGame_, output_);
     return exitStatus_;
 }
 

@@ -1,31 +1,24 @@
 // Runs the built game as a separate process, the way a user or a script
-// would, with its clock frozen so that the computer's draws are known: a
-// Linux game natively or through its emulator, a Windows game through Wine.
+// would, with its clock frozen so that the computer's draws are known: the
+// folder, the pipes, the terminal, the hang guard and the stall detector.
+// How the game is started and stopped, natively or through Wine, is
+// game_start.h's.
 #ifndef RPS_TESTS_GAME_PROCESS_H
 #define RPS_TESTS_GAME_PROCESS_H
 
 #include <sys/types.h>
 
 #include <cstddef>
-#include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "files.h"
+#include "game_start.h"
+#include "processes.h"
 #include "temp_dir.h"
-#include "tested_game.h"
 
 namespace rpstest {
-
-// How long a game may take before a test decides it hangs: the game is
-// stopped, with every process in its folder, and the test fails with an
-// exception that ends it.
-const int hangGuardSeconds = 30;
-
-// Checks `condition` every millisecond until it holds; false when it still
-// does not once hangGuardSeconds have passed.
-bool waitUntil(const std::function<bool()>& condition);
 
 struct GameResult {
     int exitStatus = -1;  // -1 when a signal ended the game
@@ -34,32 +27,6 @@ struct GameResult {
     std::string err;
     std::string outWhenStalled;  // what a stalled game had printed by then
 };
-
-// How a test game is started, beyond its folder and its input.
-struct GameSetup {
-    // The second the game's frozen clock shows.
-    std::time_t frozenAt = frozenSecond;
-    // Settings of the tests' failure library, preloaded when there are any:
-    // FAIL_FILE_WRITE, FAIL_FILE_CLOSE, FAIL_FILE_TRUNCATE or FAIL_FILE_LOCK (see
-    // support/fail_once.cpp).
-    std::map<std::string, std::string> fileFailure;
-    // Standard streams on files, named from the game's folder, as a shell's
-    // redirections put them: "<name" for input, ">name" or ">>name" for
-    // output and error; empty leaves the test's own. A Windows game gets
-    // them from a launcher, as from a Windows shell: Wine cannot tell which
-    // file a handle from a Unix shell is.
-    std::string redirectInput;
-    std::string redirectOutput;
-    std::string redirectError;
-    // Runs in the child just before the game starts, once its standard
-    // streams are in place (see posix_hooks.h); under Wine, just before Wine
-    // starts.
-    std::function<void()> inChild;
-};
-
-// The exit status of a child that could not set up what its test needs,
-// such as a mount without root: the test is then skipped.
-const int cannotSetUp = 125;
 
 // Plays a whole game in `folder` with `input` as all of its standard input.
 // Standard output is a pipe, standard error a file.
@@ -81,8 +48,6 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
                           const std::function<void(pid_t game)>& whileStalled,
                           const GameSetup& setup = {});
 
-class WinePrefixOfItsOwn;
-
 // A game that a test talks to while it runs, over pipes or a terminal.
 class GameSession {
 public:
@@ -94,6 +59,8 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
+    // Sends `bytes` to the game's input; throws once the game has taken
+    // none of them for as long as the hang guard.
     void send(const std::string& bytes);
 
     // Reads the game's output until `text` appears after what earlier calls
@@ -117,13 +84,12 @@ public:
     std::string errorOutput() const;
 
 private:
+    void startOnPipes();
     bool exitedYet();
-    // Takes what the game has printed within timeoutMs; false once it has
-    // closed its output.
-    bool collectOutput(int timeoutMs);
 
     std::string folder_;
-    std::unique_ptr<WinePrefixOfItsOwn> winePrefix_;
+    GameStart start_;
+    int starts_ = 0;
     pid_t pid_ = -1;
     bool exited_ = false;
     int exitStatus_ = -1;

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game_rules.h"
-
 namespace rpstest {
 
 std::string gameLines(const std::string& text) {
@@ -30,11 +28,13 @@ int GameGenerator::draw() {
     return static_cast<int>((seed_ >> 16) & 0x7fff);
 }
 
+char actionOfDraw(int draw) { return draw < 300 ? 'r' : draw < 700 ? 'p' : 's'; }
+
 std::string frozenComputerActions(std::time_t second) {
     GameGenerator generator(second);
     std::string actions;
     for (int match = 0; match < 100; ++match) {
-        actions += actionForDraw(generator.draw() % 1000);
+        actions += actionOfDraw(generator.draw() % 1000);
     }
     return actions;
 }
@@ -84,12 +84,11 @@ testing::AssertionResult isTold(const std::string& told, const std::string& expe
 }
 
 std::string toldTranscriptIsStandard(const std::string& stream) {
-    return "rps: cannot write RPS_transcript.txt: it is standard " + stream + lineEnd;
+    return "rps: cannot write " + transcriptName + ": it is standard " + stream + lineEnd;
 }
 
 std::string toldHeldOff() {
-    return std::string("rps: cannot write RPS_transcript.txt: another game is writing it") +
-           lineEnd;
+    return "rps: cannot write " + transcriptName + ": another game is writing it" + lineEnd;
 }
 
 }  // namespace rpstest

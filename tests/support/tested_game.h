@@ -1,7 +1,7 @@
-// What the game under test does that depends on the system it was built
-// for: how it ends its lines, how its C library draws, and the words of its
-// messages. The tests run on Linux; the game is a Linux game, run natively
-// or through QEMU, or a Windows game, run through Wine.
+// What the game under test does, much of it depending on the system it
+// was built for: the name of its transcript, how it ends its lines, how its
+// C library draws and splits a draw, and the words of its messages. The tests run on Linux; the
+// game is a Linux game, run natively or through QEMU, or a Windows game, run through Wine.
 #ifndef RPS_TESTS_TESTED_GAME_H
 #define RPS_TESTS_TESTED_GAME_H
 
@@ -29,6 +29,9 @@ constexpr int errorOfFolderInTheWay = EISDIR;
 // `text` with each "\n" as the game ends its lines.
 std::string gameLines(const std::string& text);
 
+// The file the game records its matches in, in its working folder.
+const std::string transcriptName = "RPS_transcript.txt";
+
 // The second every test game sees as the current time (2026-01-01 00:00:00 UTC).
 const std::time_t frozenSecond = 1767225600;
 
@@ -43,6 +46,10 @@ public:
 private:
     unsigned seed_;
 };
+
+// The computer's action for a draw taken modulo 1000, split at 300 and
+// 700: written again here so that no test takes it from the game.
+char actionOfDraw(int draw);
 
 // The computer's 100 actions in a game started at `second`.
 std::string frozenComputerActions(std::time_t second = frozenSecond);

@@ -3,30 +3,30 @@
 // the game as the end of input does.
 #include <gtest/gtest.h>
 
+#include "console_model.h"
 #include "game_process.h"
-#include "temp_dir.h"
 
 namespace {
 
 using namespace rpstest;
 
-// A terminal ends each line with CR LF.
-const std::string prompt = "Your action for Rock/Paper/Scissor: (enter r or p or s)\r\n";
-
+#ifndef RPS_GAME_ON_WINDOWS
 TEST(Terminal, EachPromptAppearsBeforeTheGameWaits) {
+    // A terminal ends each line with CR LF.
+    const std::string promptLine = prompt + "\r\n";
     TempDir folder;
     GameSession game(folder.path(), GameSession::Console::terminal);
 
-    ASSERT_TRUE(game.readUntil("Match # 1\r\n" + prompt)) << game.output();
+    ASSERT_TRUE(game.readUntil("Match # 1\r\n" + promptLine)) << game.output();
 
     game.send("p\r");
     ASSERT_TRUE(game.readUntil("Paper (you) vs ")) << game.output();
-    ASSERT_TRUE(game.readUntil(std::string(65, '*') + "\r\n\r\nMatch # 2\r\n" + prompt))
+    ASSERT_TRUE(game.readUntil(std::string(65, '*') + "\r\n\r\nMatch # 2\r\n" + promptLine))
         << game.output();
 
     game.send("Q\r");
     EXPECT_TRUE(
-        game.readUntil("Try again! Unknow action, none of Rock/Paper/Scissor\r\n\r\n" + prompt))
+        game.readUntil("Try again! Unknow action, none of Rock/Paper/Scissor\r\n\r\n" + promptLine))
         << game.output();
 
     // Ctrl-D at the start of a line ends the input: the game plays the rest
@@ -37,5 +37,6 @@ TEST(Terminal, EachPromptAppearsBeforeTheGameWaits) {
     EXPECT_TRUE(game.readUntil("Please enter any charcter and a return to quit the program.\r\n"))
         << game.output();
 }
+#endif
 
 }  // namespace

@@ -1,0 +1,151 @@
+// The runner's own guards: a game that Wine failed to start is started
+// again, a game that hangs is stopped with everything it started, and the
+// first game under a file size limit plays as any game, with nothing of the
+// system beneath it running yet.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include "console_model.h"
+#include "expected_transcript.h"
+#include "game_process.h"
+
+namespace {
+
+using namespace rpstest;
+
+// In the child: ends it as Wine does now and then when it fails to start a
+// program, with exit status 1 and nothing on either stream, each time
+// until it has started `failures` times; the starts are counted in `file`.
+void failToStart(const std::string& file, std::size_t failures) {
+    const std::string starts = readFile(file) + "x";
+    writeFile(file, starts);
+    if (starts.size() <= failures) _exit(1);
+}
+
+// Under Wine, and only there, such a game is started again, at most three
+// times in all, whether it plays a whole game or a session.
+TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
+    // A whole game and the last letter, as a session's input stays open.
+    const std::string letters = std::string(100, 'r') + "q\n";
+    const PlayedGame normal = playInFreshFolder(letters);
+    const struct {
+        const char* name;
+        std::size_t failures;
+        std::size_t starts;  // under Wine; elsewhere every game starts once
+        int exitStatus;
+    } cases[] = {
+        {"one failure", 1, 2, gameOnWindows ? 0 : 1},
+        {"always failing", 10, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir counts;
+        const std::string wholeGame = counts.file("whole game");
+        const std::string session = counts.file("session");
+        TempDir folder;
+        GameSetup setup;
+        setup.inChild = [&] { failToStart(wholeGame, c.failures); };
+
+        const GameResult result = runGame(folder.path(), letters, setup);
+
+        EXPECT_EQ(result.exitStatus, c.exitStatus);
+        EXPECT_EQ(result.out, c.exitStatus == 0 ? normal.result.out : "");
+        EXPECT_EQ(readFile(wholeGame).size(), gameOnWindows ? c.starts : 1);
+
+        setup.inChild = [&] { failToStart(session, c.failures); };
+        GameSession game(folder.path(), GameSession::Console::pipes, setup);
+        game.send(letters);
+        EXPECT_EQ(game.wait(), c.exitStatus);
+        EXPECT_EQ(game.output(), c.exitStatus == 0 ? normal.result.out : "");
+        EXPECT_EQ(readFile(session).size(), gameOnWindows ? c.starts : 1);
+    }
+}
+
+// Wine's process fails now and then on its way out, in an assertion of
+// glibc's dynamic loader. Under Wine, and only there, a game that met it
+// in an empty folder is started again in that folder, emptied, and one in
+// a folder that held files is not; the first start here has left a file.
+TEST(Runner, StartsAgainOnlyInAnEmptyFolderAGameThatWineFailedAtItsExit) {
+    const PlayedGame normal = playInFreshFolder(spelledOutMoves);
+    const std::string loaderFailure =
+        "Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion `ns != LM_ID_BASE "
+        "|| i == nloaded' failed!\n";
+    for (const bool emptyFolder : {true, false}) {
+        SCOPED_TRACE(emptyFolder ? "an empty folder" : "a folder that held a file");
+        TempDir counts;
+        TempDir folder;
+        Files leftBehind = {{"left.txt", ""}};
+        if (!emptyFolder) {
+            writeFile(folder.file("old.txt"), "old\n");
+            leftBehind["old.txt"] = "old\n";
+        }
+        GameSetup setup;
+        setup.inChild = [&] {
+            const std::string starts = readFile(counts.file("starts")) + "x";
+            writeFile(counts.file("starts"), starts);
+            if (starts.size() > 1) return;
+            writeFile("left.txt", "");
+            writeAll(STDERR_FILENO, loaderFailure);
+            _exit(127);
+        };
+
+        const GameResult result = runGame(folder.path(), spelledOutMoves, setup);
+
+        const bool startedAgain = gameOnWindows && emptyFolder;
+        EXPECT_EQ(result.exitStatus, startedAgain ? 0 : 127);
+        EXPECT_EQ(result.out, startedAgain ? normal.result.out : "");
+        EXPECT_EQ(result.err, startedAgain ? "" : loaderFailure);
+        const Files startedAfresh = {{transcriptName, normal.transcript}};
+        EXPECT_EQ(filesIn(folder.path()), startedAgain ? startedAfresh : leftBehind);
+    }
+}
+
+// A game that waits for input that never comes is stopped once the hang
+// guard has passed, and the test is told so; nothing in the game's folder
+// outlives it. Its standard error is a file, so that under Wine the
+// launcher starts the game as a process of its own.
+TEST(Runner, StopsAHungGameAndWhatItStarted) {
+    TempDir folder;
+    GameSetup setup;
+    setup.redirectError = ">err.txt";
+    GameSession game(folder.path(), GameSession::Console::pipes, setup);
+    ASSERT_TRUE(game.readUntil(gameLines("Match # 1\n" + prompt + "\n")));
+    ASSERT_FALSE(processesIn(folder.path()).empty());
+
+    EXPECT_THROW(game.wait(), std::runtime_error);
+
+    EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
+}
+
+// Under Wine, a Wine server started by the game itself would run under the
+// game's file size limit, and fail where it writes the registry.
+TEST(Runner, FirstGameUnderAFileSizeLimitPlaysAsAnyGame) {
+    const PlayedGame normal = playInFreshFolder(spelledOutMoves);
+    TempDir folder;
+    GameSetup setup;
+    setup.freshSystem = true;
+    setup.inChild = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {512, 512};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+
+    const GameResult limited = runGame(folder.path(), spelledOutMoves, setup);
+
+    EXPECT_EQ(limited.exitStatus, 1);
+    EXPECT_TRUE(isTold(limited.err, toldFailureBeneathWine("write " + transcriptName, EFBIG)));
+    EXPECT_EQ(limited.out, normal.result.out);
+    const std::string transcript = readFile(folder.file(transcriptName));
+    EXPECT_EQ(transcript, normal.transcript.substr(0, transcript.size()));
+    EXPECT_EQ(transcript.back(), '\n');
+    const GameResult next = runGame(folder.path(), spelledOutMoves, setup);
+    EXPECT_EQ(next.out, normal.result.out);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace rpstest {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+Files filesIn(const std::string& folder) {
+    Files files;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        return files;
+    }
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            files[name] = readFile(folder + "/" + name);
+        }
+    }
+    closedir(directory);
+    return files;
+}
+
+std::string readAndClose(int descriptor) {
+    std::string content;
+    char buffer[4096];
+    for (ssize_t n; descriptor >= 0 && (n = read(descriptor, buffer, sizeof buffer)) > 0;) {
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (descriptor >= 0) close(descriptor);
+    return content;
+}
+
+bool writeAll(int descriptor, const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = write(descriptor, bytes.data() + sent, bytes.size() - sent);
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void openAs(int target, const char* path, int flags) {
+    const int opened = open(path, flags, 0644);
+    if (opened < 0 || dup2(opened, target) < 0) {
+        _exit(cannotStartGame);
+    }
+    close(opened);
+}
+
+std::size_t leaveRoomInPipe(int descriptor, std::size_t room) {
+    fcntl(descriptor, F_SETPIPE_SZ, 4096);
+    const int capacity = fcntl(descriptor, F_GETPIPE_SZ);
+    if (capacity != 4096 || room > 4096) {
+        return std::string::npos;
+    }
+    const std::string padding(static_cast<std::size_t>(capacity) - room, '#');
+    return writeAll(descriptor, padding) ? padding.size() : std::string::npos;
+}
+
+}  // namespace rpstest
