@@ -52,7 +52,10 @@ std::unique_ptr<GameSession> firstInMatch41(
 }
 
 // The second game's own standard input is the first game's record: that is
-// what it tells, as it checks its own streams before the hold.
+// what it tells, as it checks its own streams before the hold. Only the
+// launcher can start that game: Wine's cmd opens its input letting no one
+// write it, which the first game does, so it says "Sharing violation." and
+// starts no game.
 TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
     const PlayedGame alone = playInFreshFolder(moves);
     TempDir folder;
@@ -91,10 +94,12 @@ TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
 }
 
 // Plays a game of paper in `folder`, its standard output or error (`stream`)
-// on the transcript's file, calling `second` once the game shows match 41.
-GameResult playWithStreamOnTheFile(const TempDir& folder, int stream,
+// on the transcript's file as `shell` puts it there, calling `second` once
+// the game shows match 41.
+GameResult playWithStreamOnTheFile(const TempDir& folder, int stream, GameSetup::WindowsShell shell,
                                    const std::function<void()>& second) {
     GameSetup setup;
+    setup.windowsShell = shell;
     (stream == STDOUT_FILENO ? setup.redirectOutput : setup.redirectError) = ">" + transcriptName;
     GameSession first(folder.path(), GameSession::Console::pipes, setup);
     const std::string match41 = gameLines("Match # 41\n");
@@ -119,11 +124,13 @@ GameResult playWithStreamOnTheFile(const TempDir& folder, int stream,
 }
 
 // Plays a game in `folder` whose standard input is the transcript's file,
-// its console stalled on a pipe at the third match of `console`, which is
-// what the game prints; calls `second` while it is stalled.
+// as `shell` opens it, its console stalled on a pipe at the third match of
+// `console`, which is what the game prints; calls `second` while it is
+// stalled.
 GameResult playReadingTheFile(const TempDir& folder, const std::string& console,
-                              const std::function<void()>& second) {
+                              GameSetup::WindowsShell shell, const std::function<void()>& second) {
     GameSetup setup;
+    setup.windowsShell = shell;
     setup.redirectInput = "<" + transcriptName;
     return runStalledGame(
         folder.path(), "", console.find(gameLines("Match # 3\n")), [&](pid_t) { second(); }, setup);
@@ -131,7 +138,10 @@ GameResult playReadingTheFile(const TempDir& folder, const std::string& console,
 
 // A first game whose standard input, output or error is the file holds it
 // until its very end, as it uses that stream up to its last read: a second
-// game neither empties it nor writes its record there.
+// game neither empties it nor writes its record there. Behind Wine's cmd,
+// the shell's own handle, which lets no one else write the file, keeps the
+// second game off before the hold can, and the system's refusal is what it
+// tells.
 TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
     const std::string firstInput = papers(100) + "q\n";
     // One letter every 100 bytes, so that the first game, reading ahead a
@@ -147,11 +157,11 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
     const std::string endedEarlyConsole = playInFreshFolder("p\n").result.out;
     const PlayedGame alone = playInFreshFolder(moves);
 
-    // Plays the first game in `folder` to its end, calling `second` while it
-    // plays; the first's output is on standard output, in the file or on a
-    // pipe that stalls it.
-    using FirstGame =
-        std::function<GameResult(const TempDir& folder, const std::function<void()>& second)>;
+    // Plays the first game in `folder` to its end, its streams put on files
+    // by `shell`, calling `second` while it plays; the first's output is on
+    // standard output, in the file or on a pipe that stalls it.
+    using FirstGame = std::function<GameResult(const TempDir& folder, GameSetup::WindowsShell shell,
+                                               const std::function<void()>& second)>;
     const struct {
         const char* name;
         std::string before;  // the file as the first game starts
@@ -161,50 +171,60 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
         std::string fileAfter;
     } cases[] = {
         {"rps > RPS_transcript.txt", "",
-         [](const TempDir& folder, const std::function<void()>& second) {
-             return playWithStreamOnTheFile(folder, STDOUT_FILENO, second);
+         [](const TempDir& folder, GameSetup::WindowsShell shell,
+            const std::function<void()>& second) {
+             return playWithStreamOnTheFile(folder, STDOUT_FILENO, shell, second);
          },
          toldTranscriptIsStandard("output"), "", firstConsole},
         {"rps 2> RPS_transcript.txt", "",
-         [](const TempDir& folder, const std::function<void()>& second) {
-             return playWithStreamOnTheFile(folder, STDERR_FILENO, second);
+         [](const TempDir& folder, GameSetup::WindowsShell shell,
+            const std::function<void()>& second) {
+             return playWithStreamOnTheFile(folder, STDERR_FILENO, shell, second);
          },
          "", firstConsole, toldTranscriptIsStandard("error")},
         {"rps < RPS_transcript.txt, a long file of letters", spacedLetters,
-         [&](const TempDir& folder, const std::function<void()>& second) {
-             return playReadingTheFile(folder, spacedConsole, second);
+         [&](const TempDir& folder, GameSetup::WindowsShell shell,
+             const std::function<void()>& second) {
+             return playReadingTheFile(folder, spacedConsole, shell, second);
          },
          toldTranscriptIsStandard("input"), spacedConsole, spacedLetters},
         // Stalled after its input has ended: the game still holds the file,
         // as it never closes its input, which would end the lock.
         {"rps < RPS_transcript.txt, an input that ends early", "p\n",
-         [&](const TempDir& folder, const std::function<void()>& second) {
-             return playReadingTheFile(folder, endedEarlyConsole, second);
+         [&](const TempDir& folder, GameSetup::WindowsShell shell,
+             const std::function<void()>& second) {
+             return playReadingTheFile(folder, endedEarlyConsole, shell, second);
          },
          toldTranscriptIsStandard("input"), endedEarlyConsole, "p\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir folder;
-        if (!c.before.empty()) writeFile(folder.file(transcriptName), c.before);
-        bool secondPlayed = false;
-        std::string fileBeforeSecond;
+        for (const GameSetup::WindowsShell shell : windowsShells()) {
+            SCOPED_TRACE(throughShell(shell));
+            const std::string secondErr = shell == GameSetup::WindowsShell::cmd
+                                              ? toldFailure("write " + transcriptName, EACCES)
+                                              : toldHeldOff();
+            TempDir folder;
+            if (!c.before.empty()) writeFile(folder.file(transcriptName), c.before);
+            bool secondPlayed = false;
+            std::string fileBeforeSecond;
 
-        const GameResult first = c.playFirst(folder, [&] {
-            secondPlayed = true;
-            fileBeforeSecond = readFile(folder.file(transcriptName));
-            const GameResult second = runGame(folder.path(), moves);
-            EXPECT_EQ(second.exitStatus, 1);
-            EXPECT_EQ(second.err, toldHeldOff());
-            EXPECT_EQ(second.out, alone.result.out);
-            EXPECT_EQ(readFile(folder.file(transcriptName)), fileBeforeSecond);
-        });
+            const GameResult first = c.playFirst(folder, shell, [&] {
+                secondPlayed = true;
+                fileBeforeSecond = readFile(folder.file(transcriptName));
+                const GameResult second = runGame(folder.path(), moves);
+                EXPECT_EQ(second.exitStatus, 1);
+                EXPECT_EQ(second.err, secondErr);
+                EXPECT_EQ(second.out, alone.result.out);
+                EXPECT_EQ(readFile(folder.file(transcriptName)), fileBeforeSecond);
+            });
 
-        EXPECT_TRUE(secondPlayed);
-        EXPECT_EQ(first.exitStatus, 1);
-        EXPECT_EQ(first.err, c.firstErr);
-        EXPECT_EQ(first.out, c.firstOut);
-        EXPECT_EQ(readFile(folder.file(transcriptName)), c.fileAfter);
+            EXPECT_TRUE(secondPlayed);
+            EXPECT_EQ(first.exitStatus, 1);
+            EXPECT_EQ(first.err, c.firstErr);
+            EXPECT_EQ(first.out, c.firstOut);
+            EXPECT_EQ(readFile(folder.file(transcriptName)), c.fileAfter);
+        }
     }
 }
 

@@ -54,20 +54,33 @@ struct ShellCase {
     std::string err;  // standard error, when it is not a file of the folder
     std::string out;  // standard output, when it is not a file of the folder
     Files after;
+    // Wine's cmd opens the input letting no one write it, so it cannot
+    // open that file for the output itself: it says "Sharing violation."
+    // and starts no game.
+    bool wineCmdRefuses = false;
 };
 
+// A case whose streams are on files plays through each Windows shell
+// alike.
 void expectWholeRecords(const std::vector<ShellCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir folder;
-        for (const auto& file : c.before) writeFile(folder.file(file.first), file.second);
+        for (const GameSetup::WindowsShell shell : windowsShells()) {
+            const bool byCmd = shell == GameSetup::WindowsShell::cmd;
+            if (byCmd && (!c.setup.redirects() || c.wineCmdRefuses)) continue;
+            SCOPED_TRACE(throughShell(shell));
+            GameSetup setup = c.setup;
+            setup.windowsShell = shell;
+            TempDir folder;
+            for (const auto& file : c.before) writeFile(folder.file(file.first), file.second);
 
-        const GameResult result = runGame(folder.path(), c.input, c.setup);
+            const GameResult result = runGame(folder.path(), c.input, setup);
 
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_TRUE(isTold(result.err, c.err));
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(filesIn(folder.path()), c.after);
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_TRUE(isTold(result.err, c.err));
+            EXPECT_EQ(result.out, c.out);
+            EXPECT_EQ(filesIn(folder.path()), c.after);
+        }
     }
 }
 
@@ -157,7 +170,8 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
          redirected("<" + transcriptName, ">>" + transcriptName, ""),
          toldTranscriptIsStandard("input"),
          "",
-         {{transcriptName, farMoreR + withYesR.result.out}}},
+         {{transcriptName, farMoreR + withYesR.result.out}},
+         true},
         {"rps < moves 2> RPS_transcript.txt",
          moves,
          {{transcriptName, game}},

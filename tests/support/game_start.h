@@ -33,6 +33,12 @@ struct GameSetup {
     std::string redirectInput;
     std::string redirectOutput;
     std::string redirectError;
+    // Under Wine, which Windows shell puts those streams on files: the
+    // tests' launcher, which shares each file for reading and writing, or
+    // Wine's own cmd, `cmd /c "game <in >out 2>err"`, which lets no other
+    // program write a file that it has opened for a redirection.
+    enum class WindowsShell { launcher, cmd };
+    WindowsShell windowsShell = WindowsShell::launcher;
     // Runs in the child just before the game starts, once its standard
     // streams are in place (see posix_hooks.h); under Wine, just before Wine
     // starts.
@@ -46,6 +52,16 @@ struct GameSetup {
         return !redirectInput.empty() || !redirectOutput.empty() || !redirectError.empty();
     }
 };
+
+// The ways of putting a game's streams on files that a test of
+// redirections plays each of: under Wine, the launcher and cmd; a Linux
+// game has one, its own child, listed as the launcher.
+const std::vector<GameSetup::WindowsShell>& windowsShells();
+
+// How a test's trace names the shell: "through Wine's cmd", or nothing.
+inline std::string throughShell(GameSetup::WindowsShell shell) {
+    return shell == GameSetup::WindowsShell::cmd ? "through Wine's cmd" : "";
+}
 
 // The starts and stops of one game of `setup`, which may be started again.
 class GameStart {

@@ -55,4 +55,9 @@ bool GameStart::startAgain(int, const std::string&, const std::string&, bool) co
     return false;
 }
 
+const std::vector<GameSetup::WindowsShell>& windowsShells() {
+    static const std::vector<GameSetup::WindowsShell> shells = {GameSetup::WindowsShell::launcher};
+    return shells;
+}
+
 }  // namespace rpstest

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -48,13 +49,27 @@ std::vector<std::string> throughTheLauncher(const GameSetup& setup) {
             std::string("Z:") + RPS_PATH};
 }
 
-// The command that runs the game: Wine and the game, with the launcher
-// between them when a stream is redirected.
+// Wine, its cmd and the game with the redirections as a shell's command
+// line writes them, standard error's numbered; cmd finds the game by a
+// Windows path.
+std::vector<std::string> throughCmd(const GameSetup& setup) {
+    std::string game = std::string("Z:") + RPS_PATH;
+    std::replace(game.begin(), game.end(), '/', '\\');
+    std::vector<std::string> command = {RPS_WINE_PATH, "cmd", "/c", game};
+    if (!setup.redirectInput.empty()) command.push_back(setup.redirectInput);
+    if (!setup.redirectOutput.empty()) command.push_back(setup.redirectOutput);
+    if (!setup.redirectError.empty()) command.push_back("2" + setup.redirectError);
+    return command;
+}
+
+// The command that runs the game: Wine and the game, with the Windows
+// shell of the setup between them when a stream is redirected.
 std::vector<std::string> gameCommand(const GameSetup& setup) {
-    if (setup.redirects()) {
-        return throughTheLauncher(setup);
+    if (!setup.redirects()) {
+        return {RPS_WINE_PATH, RPS_PATH};
     }
-    return {RPS_WINE_PATH, RPS_PATH};
+    return setup.windowsShell == GameSetup::WindowsShell::cmd ? throughCmd(setup)
+                                                              : throughTheLauncher(setup);
 }
 
 // Wine's server keeps its socket in a folder of its own, which it leaves
@@ -195,6 +210,12 @@ bool GameStart::startAgain(int exitStatus, const std::string& out, const std::st
                   << err.substr(0, err.find('\n')) << "): starting the game again" << std::endl;
     }
     return neverRan || failedOnItsWayOut;
+}
+
+const std::vector<GameSetup::WindowsShell>& windowsShells() {
+    static const std::vector<GameSetup::WindowsShell> shells = {GameSetup::WindowsShell::launcher,
+                                                                GameSetup::WindowsShell::cmd};
+    return shells;
 }
 
 }  // namespace rpstest
