@@ -278,15 +278,14 @@ TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
 // Both live on fresh tmpfs mounts, where the first file made gets the same
 // number, and vanish with the game's mount namespace.
 TEST(WholeRecords, SameInodeNumberOnAnotherFileSystemIsAnotherFile) {
-    const std::string& moves = spelledOutMoves;
-    const PlayedGame normal = playInFreshFolder(moves);
+    const PlayedGame normal = playInFreshFolder(spelledOutMoves);
     TempDir folder;
     ASSERT_EQ(mkdir(folder.file("in").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(folder.file("out").c_str(), 0755), 0);
     GameSetup setup;
-    setup.inChild = [&moves] {
+    setup.inChild = [] {
         mountPrivateTmpfs({"in", "out"});
-        writeFile("in/moves", moves);
+        writeFile("in/moves", spelledOutMoves);
         writeFile(("out/" + transcriptName).c_str(), "an old record\n");
         struct stat input;
         struct stat transcript;
