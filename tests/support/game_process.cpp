@@ -269,9 +269,15 @@ bool waitForStall(pid_t pid, const std::string& folder, int fromGame, const Game
     return stalled && !ended;
 }
 
-}  // namespace
-
-GameResult runGame(const std::string& folder, const std::string& input, const GameSetup& setup) {
+// Plays the game of `setup` in `folder`, its input the file "input" of a
+// folder beside it and its standard error the file "err" there, with
+// `playOnce`, which starts it and plays it to its end; starts it again
+// where the system beneath it failed it (see GameStart::startAgain), unless
+// `playOnce` says that the test has seen the game play.
+using PlayOnce =
+    std::function<GameResult(const TempDir& files, const GameStart& start, bool& testSawIt)>;
+GameResult playStartingAgain(const std::string& folder, const std::string& input,
+                             const GameSetup& setup, const PlayOnce& playOnce) {
     // The input and standard error live beside the game's folder, so that
     // the folder holds nothing but what the game writes.
     TempDir files;
@@ -279,16 +285,27 @@ GameResult runGame(const std::string& folder, const std::string& input, const Ga
     const GameStart start(setup);
     const bool emptyFolder = isEmpty(folder);
     for (int starts = 1;; ++starts) {
+        bool testSawIt = false;
+        GameResult result = playOnce(files, start, testSawIt);
+        result.err = readFile(files.file("err"));
+        if (testSawIt || !startAgain(result, starts, start, folder, emptyFolder)) {
+            return result;
+        }
+    }
+}
+
+}  // namespace
+
+GameResult runGame(const std::string& folder, const std::string& input, const GameSetup& setup) {
+    const auto playOnce = [&](const TempDir& files, const GameStart& start, bool&) {
         int output[2];
         makePipe(output);
         const pid_t pid = startOnFiles(folder, files, output[1], start);
         GameResult result;
         finishGame(pid, folder, output[0], start, result);
-        result.err = readFile(files.file("err"));
-        if (!startAgain(result, starts, start, folder, emptyFolder)) {
-            return result;
-        }
-    }
+        return result;
+    };
+    return playStartingAgain(folder, input, setup, playOnce);
 }
 
 PlayedGame playInFreshFolder(const std::string& input) {
@@ -301,11 +318,9 @@ PlayedGame playInFreshFolder(const std::string& input) {
 GameResult runStalledGame(const std::string& folder, const std::string& input, std::size_t room,
                           const std::function<void(pid_t game)>& whileStalled,
                           const GameSetup& setup) {
-    TempDir files;
-    writeFile(files.file("input"), input);
-    const GameStart start(setup);
-    const bool emptyFolder = isEmpty(folder);
-    for (int starts = 1;; ++starts) {
+    // A game that stalled has played before the test's eyes, and cannot be
+    // started again.
+    const auto playOnce = [&](const TempDir& files, const GameStart& start, bool& testSawIt) {
         int output[2];
         makePipe(output);
         const std::size_t padding = leaveRoomInPipe(output[1], room);
@@ -315,19 +330,17 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
 
         const pid_t pid = startOnFiles(folder, files, output[1], start);
         GameResult result;
-        const bool stalled = waitForStall(pid, folder, output[0], start);
-        if (stalled) {
+        testSawIt = waitForStall(pid, folder, output[0], start);
+        if (testSawIt) {
             whileStalled(pid);
             readOutputHeldNow(output[0], result.out);
             result.outWhenStalled = result.out.substr(padding);
         }
         finishGame(pid, folder, output[0], start, result);
         result.out.erase(0, padding);
-        result.err = readFile(files.file("err"));
-        if (stalled || !startAgain(result, starts, start, folder, emptyFolder)) {
-            return result;
-        }
-    }
+        return result;
+    };
+    return playStartingAgain(folder, input, setup, playOnce);
 }
 
 GameSession::GameSession(const std::string& folder, Console console, const GameSetup& setup)
@@ -432,8 +445,9 @@ bool GameSession::waitUntilInputTaken() {
 bool GameSession::exitedYet() {
     int status = 0;
     if (!exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+        const Ending ending = endingOf(status);
         GameResult ended;
-        ended.exitStatus = endingOf(status).exitStatus;
+        ended.exitStatus = ending.exitStatus;
         readOutputLeft(fromGame_, ended.out);
         ended.err = errorOutput();
         // Its output taken, such a game cannot start again afresh.
@@ -444,7 +458,6 @@ bool GameSession::exitedYet() {
         }
         output_ += ended.out;
         exited_ = true;
-        const Ending ending = endingOf(status);
         exitStatus_ = ending.exitStatus;
         signal_ = ending.signal;
     }
