@@ -60,15 +60,13 @@ while read -r preset game _ _ archive; do
   esac
 done < <(releaseTargets)
 
-# The ZIP, with the manual page as plain text in CR LF lines, which
-# Notepad shows, and blank lines one at a time, as man shows them (Debian
-# 12's groff leaves three under the title). Zip takes the names in the
+# The ZIP, with the manual page as plain text. Zip takes the names in the
 # order given, the date of each file in local time, and with -X no owner
 # and no other times.
 read -r preset game _ _ archive < <(releaseTargets | grep '\.zip$')
 folder="rps-$version-${archive%.zip}"
 fill "$folder" "$work/$preset/$game"
-groff -man -rHY=0 -Tascii -P-cbou doc/rps.6 | cat -s | sed 's/$/\r/' >"$work/$folder/rps.txt"
+doc/as-text.sh groff doc/rps.6 >"$work/$folder/rps.txt"
 chmod 644 "$work/$folder/rps.txt"
 find "$work/$folder" -exec touch -h -d "@$epoch" {} +
 (cd "$work" && find "$folder" | LC_ALL=C sort | TZ=UTC0 zip -q -X -9 -@ "../dist/$folder.zip")
