@@ -27,6 +27,8 @@ while IFS='|' read -r page message; do
 done <<'ROWS'
 game_line_in_a_longer_line.6|not a text of the game: "You won. Well played!"
 names_broken_across_lines.6|not whole in rps.txt: "rps 
+names_broken_across_lines.6|not whole in rps.txt: "wine  cmd"
+names_broken_across_lines.6|not whole in rps.txt: "Rock-
 names_broken_across_lines.6|not whole in man at 40 columns: "RPS_tran‐\nscript.txt"
 names_broken_across_lines.6|not whole in man at 60 columns: "RPS_tran‐\nscript.txt"
 names_broken_across_lines.6|not whole in man at 80 columns: "RPS_tran‐\nscript.txt"
