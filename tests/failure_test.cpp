@@ -127,8 +127,8 @@ struct ClosedDescriptor {
     const std::string& userActions;
 };
 
-// Adds to `skipped` the names of the cases whose child could not set up
-// what they need.
+// Adds to `skipped` the names of the cases whose child could not make the
+// mounts they need, each with the reason it told.
 void expectClosedDescriptorsOutOfTheTranscript(const std::vector<ClosedDescriptor>& cases,
                                                [[maybe_unused]] std::string& skipped) {
     for (const auto& c : cases) {
@@ -138,8 +138,9 @@ void expectClosedDescriptorsOutOfTheTranscript(const std::vector<ClosedDescripto
         const GameResult result = playWithHook(folder, c.inChild);
 
 #ifndef RPS_GAME_ON_WINDOWS
-        if (result.exitStatus == cannotSetUp) {
-            skipped += std::string(skipped.empty() ? "" : "; ") + c.name;
+        if (result.exitStatus == cannotMount) {
+            EXPECT_TRUE(mountsRefusedHere(result.err));
+            skipped += std::string(skipped.empty() ? "" : "; ") + c.name + " (" + result.err + ")";
             continue;
         }
 #endif
@@ -225,7 +226,7 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscriptWithPosixMechanisms
         },
         skipped);
     if (!skipped.empty()) {
-        GTEST_SKIP() << "/dev cannot be replaced here (without root): " << skipped;
+        GTEST_SKIP() << "/dev cannot be replaced here: " << skipped;
     }
 }
 #endif

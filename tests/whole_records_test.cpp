@@ -300,6 +300,10 @@ TEST(WholeRecords, SameInodeNumberOnAnotherFileSystemIsAnotherFile) {
 
     const GameResult result = runGame(folder.path(), "", setup);
 
+    if (result.exitStatus == cannotMount) {
+        ASSERT_TRUE(mountsRefusedHere(result.err));
+        GTEST_SKIP() << "no tmpfs mounts of the test's own here: " << result.err;
+    }
     if (result.exitStatus == cannotSetUp) {
         GTEST_SKIP() << "no two tmpfs mounts with files of one inode number here";
     }

@@ -3,23 +3,40 @@
 #ifndef RPS_TESTS_POSIX_HOOKS_H
 #define RPS_TESTS_POSIX_HOOKS_H
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 
 namespace rpstest {
 
-// The exit status of a child that could not set up what its test needs,
-// such as a mount without root: the test is then skipped.
+// The exit status of a child that could not set up what its test needs:
+// the test is then skipped.
 const int cannotSetUp = 125;
+
+// The exit status of a child that could not make mounts of its own, having
+// told why on standard error, in one line without its line end: the test
+// is then skipped, where mountsRefusedHere says that this system refuses
+// them.
+const int cannotMount = 124;
 
 // For GameSetup::inChild: makes standard output a pipe that nobody reads
 // any more.
 void outputToAbandonedPipe();
 
 // For GameSetup::inChild: a fresh, empty tmpfs on each of `paths`, in a
-// mount namespace of the game's own that nothing outside sees. Exits with
-// cannotSetUp when it cannot, as without root.
+// mount namespace of the game's own that nothing outside sees. A user
+// other than root makes it inside a user namespace of its own, which maps
+// that user's own ids alone, so that the game still runs as that user,
+// without privileges. Exits with cannotMount when it cannot.
 void mountPrivateTmpfs(std::initializer_list<const char*> paths);
+
+// For a child that exited with cannotMount, having told `told`: success
+// where this system refuses the tests' user a mount namespace of its own,
+// as the kernel's settings, a security module or a chroot may; a failure
+// where it lets that user make one inside a user namespace, as the child
+// then failed by a fault of the tests.
+testing::AssertionResult mountsRefusedHere(const std::string& told);
 
 // Opens `path` for reading and takes a POSIX read lock on the whole file,
 // as another program may: the descriptor, which holds the lock until it is
