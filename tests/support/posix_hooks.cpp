@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ void mountPrivateTmpfs(std::initializer_list<const char*> paths) {
         if (mount("none", path, "tmpfs", 0, nullptr) != 0) {
             _exit(cannotSetUp);
         }
+    }
+}
+
+void playAsAnotherUser() {
+    if (setgroups(0, nullptr) != 0 || setgid(anotherUser) != 0 || setuid(anotherUser) != 0) {
+        _exit(cannotSetUp);
     }
 }
 
