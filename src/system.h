@@ -13,7 +13,9 @@
 // closed, so that no file the game opens lands there, while reading or
 // writing them still fails and is told, and a file that names a closed one,
 // as /dev/stdout does, is still that stream to claimFile(); and makes a file
-// size limit fail the write instead of killing the game.
+// size limit fail the write instead of killing the game. A closed one that
+// it cannot keep taken, as under a low limit on open files, keeps the game
+// from opening any file: openFileForWriting() then fails with that error.
 void prepareProcess();
 
 // The end of a line in a text file: "\r\n" on Windows, "\n" elsewhere.
@@ -21,9 +23,12 @@ extern const char fileLineEnd[];
 
 // Opens `name` for writing, creating it but not yet emptying it, shared with
 // other programs for reading and writing. -1 with errno set when it cannot;
-// but a file that it cannot open as it is one of the game's standard
-// streams, which the shell lets no one else write, gives a new descriptor
-// of that stream, for claimFile() to name.
+// but a file that it cannot open and that is one of the game's standard
+// streams, which the player may only read or the shell lets no one else
+// write, gives a new descriptor of that stream, for claimFile() to name. On
+// POSIX, in a folder that everyone may write and only owners may clean, as
+// /tmp, it follows no link and opens no FIFO or regular file that is
+// neither the player's nor the folder owner's: EACCES.
 int openFileForWriting(const char* name);
 
 // Whose file the open `descriptor` is, as far as the game can tell.

@@ -17,13 +17,20 @@ namespace {
 struct stat standardFiles[3];
 bool known[3];
 
+// Why a closed standard slot could not be kept taken, as errno gives it, or
+// 0 when every one is taken: the transcript must then not be opened, as it
+// would land on that slot and take the console or the messages meant for it.
+int unreservedSlotError = 0;
+
 // Puts an end of a new pipe on the closed `slot`: the write end on standard
 // input and the read end on standard output and error, so that reading or
-// writing the slot keeps failing with EBADF, as it would have.
-void reserveClosedDescriptor(int slot) {
+// writing the slot keeps failing with EBADF, as it would have. False with
+// errno set when the process has no descriptors to spare for it, as under a
+// low limit on open files.
+bool reserveClosedDescriptor(int slot) {
     int ends[2];
     if (pipe(ends) != 0) {
-        return;
+        return false;
     }
     // pipe() takes the lowest free descriptors, which may be this closed
     // slot or a later one; copies above 2 keep them free until their turn.
@@ -31,9 +38,13 @@ void reserveClosedDescriptor(int slot) {
     const int writeEnd = fcntl(ends[1], F_DUPFD, 3);
     close(ends[0]);
     close(ends[1]);
-    dup2(slot == STDIN_FILENO ? writeEnd : readEnd, slot);
+    const bool reserved = readEnd >= 0 && writeEnd >= 0 &&
+                          dup2(slot == STDIN_FILENO ? writeEnd : readEnd, slot) == slot;
+    const int error = errno;
     close(readEnd);
     close(writeEnd);
+    errno = error;
+    return reserved;
 }
 
 void reserveStandardDescriptors() {
@@ -44,7 +55,9 @@ void reserveStandardDescriptors() {
     }
     for (int slot = 0; slot < 3; ++slot) {
         if (closed[slot]) {
-            reserveClosedDescriptor(slot);
+            if (!reserveClosedDescriptor(slot)) {
+                unreservedSlotError = errno;
+            }
             known[slot] = fstat(slot, &standardFiles[slot]) == 0;
         }
     }
@@ -52,6 +65,74 @@ void reserveStandardDescriptors() {
 
 bool sameFile(const struct stat& file, const struct stat& other) {
     return file.st_dev == other.st_dev && file.st_ino == other.st_ino;
+}
+
+// Which standard descriptor is the file `name`, the first that is; -1 when
+// none is.
+int standardSlotNamed(const char* name) {
+    struct stat file;
+    if (stat(name, &file) != 0) {
+        return -1;
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        if (known[slot] && sameFile(file, standardFiles[slot])) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+// A folder that everyone may write, and where a name may be renamed or
+// removed only by its owner or the folder's, as /tmp: a name there may have
+// been put by another user for the game to follow, to write or to wait on.
+bool isSharedFolder(const struct stat& folder) {
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
+// Whether a file of `owner`'s in a shared folder is one the game may take:
+// the player's own, or the folder owner's, whom the player trusts with all
+// of it anyway.
+bool isTrustedOwner(uid_t owner, const struct stat& folder) {
+    return owner == geteuid() || owner == folder.st_uid;
+}
+
+// Opens `name` in a shared folder as Linux does where fs.protected_symlinks,
+// fs.protected_fifos and fs.protected_regular are set, whatever they are on
+// this machine: another user's link is not followed, and another user's FIFO
+// or regular file is not opened; both fail with EACCES. The first open
+// follows no link and waits for no reader, so that the file judged is the
+// file opened. A link, or a FIFO without a reader, is judged by its owner
+// instead, then opened as it is: no other user may rename or remove it.
+int openInSharedFolder(const char* name, const struct stat& folder) {
+    const int descriptor = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (descriptor >= 0) {
+        struct stat file;
+        const bool judged = fstat(descriptor, &file) == 0;
+        const bool planted = judged && (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode)) &&
+                             !isTrustedOwner(file.st_uid, folder);
+        if (!judged || planted) {
+            const int error = planted ? EACCES : errno;
+            close(descriptor);
+            errno = error;
+            return -1;
+        }
+        // Written and waited on as any file from here on.
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        return descriptor;
+    }
+    // ENXIO: a FIFO that no one reads yet; ELOOP, or EMLINK on FreeBSD: a link.
+    if (errno != ENXIO && errno != ELOOP && errno != EMLINK) {
+        return -1;
+    }
+    struct stat entry;
+    if (lstat(name, &entry) != 0) {
+        return -1;
+    }
+    if (!isTrustedOwner(entry.st_uid, folder)) {
+        errno = EACCES;
+        return -1;
+    }
+    return open(name, O_WRONLY | O_CREAT, 0666);
 }
 
 }  // namespace
@@ -64,7 +145,31 @@ void prepareProcess() {
 
 const char fileLineEnd[] = "\n";
 
-int openFileForWriting(const char* name) { return open(name, O_WRONLY | O_CREAT, 0666); }
+int openFileForWriting(const char* name) {
+    if (unreservedSlotError != 0) {
+        errno = unreservedSlotError;
+        return -1;
+    }
+    struct stat folder;
+    if (stat(".", &folder) != 0) {
+        return -1;
+    }
+    const int descriptor = isSharedFolder(folder) ? openInSharedFolder(name, folder)
+                                                  : open(name, O_WRONLY | O_CREAT, 0666);
+    if (descriptor >= 0) {
+        return descriptor;
+    }
+    // Whatever kept the game from writing the file, as a mode that lets the
+    // player only read it, the file that is one of its streams is told as
+    // that stream.
+    const int error = errno;
+    const int slot = standardSlotNamed(name);
+    if (slot >= 0) {
+        return fcntl(slot, F_DUPFD, 3);
+    }
+    errno = error;
+    return -1;
+}
 
 FileClaim claimFile(int descriptor, bool& held) {
     held = false;

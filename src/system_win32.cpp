@@ -80,12 +80,11 @@ int openFileForWriting(const char* name) {
     const errno_t error = _sopen_s(&descriptor, name, _O_WRONLY | _O_CREAT | _O_BINARY, _SH_DENYNO,
                                    _S_IREAD | _S_IWRITE);
     if (error != 0) {
-        // A shell may open a file for a redirection letting no one else
-        // write it, as Wine's cmd does: the game's own standard stream then
-        // keeps the game from opening the file. That stream is then what the
-        // game takes here, for claimFile() to name. A file that the game may
-        // not write for any other reason is told as such.
-        const int slot = _doserrno == ERROR_SHARING_VIOLATION ? standardSlotNamed(name) : -1;
+        // A file that the game may not write, as a read-only one, or that a
+        // shell opened for a redirection letting no one else write it, as
+        // Wine's cmd does, may be the game's own standard stream. That
+        // stream is then what the game takes here, for claimFile() to name.
+        const int slot = standardSlotNamed(name);
         if (slot >= 0) {
             return _dup(slot);
         }

@@ -231,6 +231,53 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscriptWithPosixMechanisms
 }
 #endif
 
+#ifndef RPS_GAME_ON_WINDOWS
+// Under a limit on open files so low that the game cannot keep a closed
+// standard descriptor taken, no file may take it either: the game plays
+// without a record, tells why, and reading or writing the closed stream
+// still fails and is told, as `prlimit --nofile=4 rps >&-` shows.
+TEST(Failure, ClosedStandardDescriptorThatCannotBeKeptTakenLeavesNoRecord) {
+    const GameResult withoutInput = playInFreshFolder("").result;
+    ASSERT_EQ(withoutInput.exitStatus, 0);
+    const std::string tooManyFiles = toldFailure("write " + transcriptName, EMFILE);
+    const struct {
+        const char* name;
+        std::vector<int> closed;
+        std::string err;
+        std::string out;
+    } cases[] = {
+        {"rps >&-",
+         {STDOUT_FILENO},
+         tooManyFiles + toldFailure("write standard output", EBADF),
+         ""},
+        {"rps <&-",
+         {STDIN_FILENO},
+         tooManyFiles + toldFailure("read standard input", EBADF),
+         withoutInput.out},
+        {"rps >&- 2>&-", {STDOUT_FILENO, STDERR_FILENO}, "", ""},
+    };
+    for (const rlim_t limit : {3, 4}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string("prlimit --nofile=") + std::to_string(limit) + " " + c.name);
+            TempDir folder;
+            GameSetup setup;
+            setup.inChild = [&c, limit] {
+                for (const int slot : c.closed) close(slot);
+                const rlimit openFiles = {limit, limit};
+                if (setrlimit(RLIMIT_NOFILE, &openFiles) != 0) _exit(cannotStartGame);
+            };
+
+            const GameResult result = runGame(folder.path(), moves, setup);
+
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.err, c.err);
+            EXPECT_EQ(result.out, c.out);
+            EXPECT_EQ(filesIn(folder.path()), Files());
+        }
+    }
+}
+#endif
+
 // A failure message reaches standard error in one write, like every console
 // line: standard error shares the console's pipe, which has room for all of
 // the message but its line end, and holds none of it while the game waits.

@@ -189,6 +189,48 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
     });
 }
 
+// `rps < RPS_transcript.txt` where the player may only read the file is told
+// as standard input, as where the player may write it, and the file is
+// kept. Root may write any file, so a test run by root plays as another
+// user; under Wine it cannot, as Wine's server, which opens the game's
+// files for it, runs as the test's user.
+TEST(WholeRecords, ReadOnlyTranscriptAsInputIsToldAsStandardInput) {
+    const PlayedGame withMoves = playInFreshFolder(spelledOutMoves);
+    ASSERT_EQ(withMoves.result.exitStatus, 0);
+    const PlayedGame ofOldTranscript = playInFreshFolder(withMoves.transcript);
+    ASSERT_EQ(ofOldTranscript.result.exitStatus, 0);
+    const bool byRoot = geteuid() == 0;
+    if (gameOnWindows && byRoot) {
+        GTEST_SKIP() << "Wine lets root write a read-only file; a normal user runs this case";
+    }
+    for (const GameSetup::WindowsShell shell : windowsShells()) {
+        SCOPED_TRACE(throughShell(shell));
+        TempDir folder;
+        ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+        writeFile(folder.file(transcriptName), withMoves.transcript);
+        ASSERT_EQ(chmod(folder.file(transcriptName).c_str(), 0444), 0);
+        GameSetup setup = redirected("<" + transcriptName, "", "");
+        setup.windowsShell = shell;
+#ifndef RPS_GAME_ON_WINDOWS
+        if (byRoot) {
+            setup.inChild = playAsAnotherUser;
+        }
+#endif
+
+        const GameResult result = runGame(folder.path(), "", setup);
+
+#ifndef RPS_GAME_ON_WINDOWS
+        if (result.exitStatus == cannotSetUp) {
+            GTEST_SKIP() << "the game cannot play as another user here";
+        }
+#endif
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, toldTranscriptIsStandard("input"));
+        EXPECT_EQ(result.out, ofOldTranscript.result.out);
+        EXPECT_EQ(filesIn(folder.path()), Files({{transcriptName, withMoves.transcript}}));
+    }
+}
+
 #ifndef RPS_GAME_ON_WINDOWS
 TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamagedWithPosixMechanisms) {
     const std::string& moves = spelledOutMoves;
@@ -380,6 +422,156 @@ TEST(WholeRecords, FifoOrPipeOnAStreamIsLeftToThatStream) {
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(inFifo, c.inFifo);
+    }
+}
+
+// A folder that everyone may write and where only a name's owner or the
+// folder's may rename or remove it, as /tmp.
+void makeShared(const TempDir& folder) { ASSERT_EQ(chmod(folder.path().c_str(), 01777), 0); }
+
+// In a shared folder, a link, a regular file or a FIFO that another user put
+// in the transcript's place is not the player's record: the game follows no
+// such link and opens no such file, whatever the system's own protection of
+// shared folders, plays without a record, tells why and leaves every file as
+// it was. Root, which may write any file, plays; the names are made
+// another user's.
+TEST(WholeRecords, AnotherUsersNameInASharedFolderIsNotTaken) {
+    const PlayedGame normal = playInFreshFolder(spelledOutMoves);
+    ASSERT_EQ(normal.result.exitStatus, 0);
+    const std::string playersFile = "a file of the player's\n";
+    const std::string othersFile = "another user's file\n";
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& path, const std::string& playersPath)> plant;
+        bool testReads;    // the FIFO, opened before the game
+        std::string left;  // what a file's name reads as afterwards
+    } cases[] = {
+        {"another user's link to a file of the player's",
+         [](const std::string& path, const std::string& playersPath) {
+             return symlink(playersPath.c_str(), path.c_str()) == 0;
+         },
+         false, playersFile},
+        {"another user's regular file",
+         [&othersFile](const std::string& path, const std::string&) {
+             writeFile(path, othersFile);
+             return true;
+         },
+         false, othersFile},
+        {"another user's FIFO that the test reads",
+         [](const std::string& path, const std::string&) {
+             return mkfifo(path.c_str(), 0666) == 0;
+         },
+         true, ""},
+        // Last, as a game that waits for a reader meets the hang guard, which
+        // ends the whole test.
+        {"another user's FIFO that nobody reads",
+         [](const std::string& path, const std::string&) {
+             return mkfifo(path.c_str(), 0666) == 0;
+         },
+         false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        makeShared(folder);
+        TempDir playersFolder;
+        const std::string playersPath = playersFolder.file("record.txt");
+        writeFile(playersPath, playersFile);
+        const std::string path = folder.file(transcriptName);
+        ASSERT_TRUE(c.plant(path, playersPath));
+        if (lchown(path.c_str(), anotherUser, anotherUser) != 0) {
+            GTEST_SKIP() << "no file can be made another user's here (without root)";
+        }
+        struct stat planted;
+        ASSERT_EQ(lstat(path.c_str(), &planted), 0);
+        const bool isFifo = S_ISFIFO(planted.st_mode);
+        const int reader = c.testReads ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+
+        const GameResult result = runGame(folder.path(), spelledOutMoves);
+
+        EXPECT_EQ(readAndClose(reader), "");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, toldFailure("write " + transcriptName, EACCES));
+        EXPECT_EQ(result.out, normal.result.out);
+        EXPECT_EQ(readFile(playersPath), playersFile);
+        if (!isFifo) {
+            EXPECT_EQ(readFile(path), c.left);
+        }
+    }
+}
+
+// In a shared folder the player's own names, and the folder owner's, are
+// taken as anywhere: the game creates its file or empties its old one,
+// follows a link, and writes a FIFO once someone reads it.
+TEST(WholeRecords, PlayersOwnNameInASharedFolderIsTaken) {
+    const PlayedGame normal = playInFreshFolder(spelledOutMoves);
+    ASSERT_EQ(normal.result.exitStatus, 0);
+    const auto linkTo = [](const std::string& target) {
+        return [target](const std::string& path) {
+            ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        };
+    };
+    // Where any player may write a record that a link leads to.
+    TempDir targetFolder;
+    ASSERT_EQ(chmod(targetFolder.path().c_str(), 0777), 0);
+    const std::string elsewhere = targetFolder.file("record.txt");
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> prepare;
+        bool asAnotherUser;
+        bool fifo;
+        std::string err;
+        std::string recordAt;  // empty for the transcript's own name
+    } cases[] = {
+        {"no old record", [](const std::string&) {}, false, false, "", ""},
+        {"an old record of the player's",
+         [](const std::string& path) { writeFile(path, "an old record\n"); }, false, false, "", ""},
+        {"the player's link to a file elsewhere", linkTo(elsewhere), false, false, "", elsewhere},
+        {"the player's link to /dev/stdout", linkTo("/dev/stdout"), false, false,
+         toldTranscriptIsStandard("output"), ""},
+        {"the player's FIFO, which the test reads",
+         [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false, true, "",
+         ""},
+        {"the folder owner's link, followed by another player", linkTo(elsewhere), true, false, "",
+         elsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        makeShared(folder);
+        const std::string path = folder.file(transcriptName);
+        c.prepare(path);
+        writeFile(elsewhere, "");
+        ASSERT_EQ(chmod(elsewhere.c_str(), 0666), 0);
+        GameSetup setup;
+        if (c.asAnotherUser) {
+            setup.inChild = playAsAnotherUser;
+        }
+        // The reader may open the FIFO before the game or after it; a last
+        // open of the test's own lets it go where the game never opens it.
+        std::string inFifo;
+        std::thread reader;
+        if (c.fifo) {
+            reader = std::thread([&] { inFifo = readAndClose(open(path.c_str(), O_RDONLY)); });
+        }
+
+        const GameResult result = runGame(folder.path(), spelledOutMoves, setup);
+
+        if (c.fifo) {
+            close(open(path.c_str(), O_WRONLY | O_NONBLOCK));
+            reader.join();
+        }
+        if (result.exitStatus == cannotSetUp) {
+            GTEST_SKIP() << "the game cannot play as another user here (without root)";
+        }
+        EXPECT_EQ(result.exitStatus, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, normal.result.out);
+        if (c.fifo) {
+            EXPECT_EQ(inFifo, normal.transcript);
+        } else if (c.err.empty()) {
+            EXPECT_EQ(readFile(c.recordAt.empty() ? path : c.recordAt), normal.transcript);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,12 @@ testing::AssertionResult mountsRefusedHere(const std::string& told) {
                << told;
     }
     return testing::AssertionSuccess();
+}
+
+void playAsAnotherUser() {
+    if (setgroups(0, nullptr) != 0 || setgid(anotherUser) != 0 || setuid(anotherUser) != 0) {
+        _exit(cannotSetUp);
+    }
 }
 
 int lockForReading(const std::string& path) {

@@ -3,6 +3,8 @@
 #ifndef RPS_TESTS_POSIX_HOOKS_H
 #define RPS_TESTS_POSIX_HOOKS_H
 
+#include <sys/types.h>
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -37,6 +39,14 @@ void mountPrivateTmpfs(std::initializer_list<const char*> paths);
 // where it lets that user make one inside a user namespace, as the child
 // then failed by a fault of the tests.
 testing::AssertionResult mountsRefusedHere(const std::string& told);
+
+// A user other than the test's, who owns nothing of the test's: nobody, on
+// Debian. Making a file theirs, or playing as them, takes root.
+const uid_t anotherUser = 65534;
+
+// For GameSetup::inChild: the game plays as anotherUser, in anotherUser's
+// group. Exits with cannotSetUp when it cannot, as without root.
+void playAsAnotherUser();
 
 // Opens `path` for reading and takes a POSIX read lock on the whole file,
 // as another program may: the descriptor, which holds the lock until it is
