@@ -1,14 +1,18 @@
 // The runner's own guards: a game that Wine failed to start is started
-// again, a game that hangs is stopped with everything it started, and the
-// first game under a file size limit plays as any game, with nothing of the
-// system beneath it running yet.
+// again, a game that hangs, waiting or no longer reading, is stopped with
+// everything it started, and the first game under a file size limit plays
+// as any game, with nothing of the system beneath it running yet.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "console_model.h"
@@ -106,10 +110,28 @@ TEST(Runner, StartsAgainOnlyInAnEmptyFolderAGameThatWineFailedAtItsExit) {
     }
 }
 
+// What `step` threw as the runner stopped a hung game; empty when it threw
+// nothing.
+std::string toldStopped(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::runtime_error& stopped) {
+        return stopped.what();
+    }
+    return "";
+}
+
+// Whether the test has a child left, running or ended and not waited for.
+bool leftAChild() { return waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD; }
+
+const std::string toldStoppedAtTheGuard =
+    "the game still ran after " + std::to_string(expectedHangGuard.count()) + " s, and was stopped";
+
 // A game that waits for input that never comes is stopped once the hang
 // guard has passed, and the test is told so; nothing in the game's folder
-// outlives it. Its standard error is a file, so that under Wine the
-// launcher starts the game as a process of its own.
+// outlives it, and the runner has waited for it. Its standard error is a
+// file, so that under Wine the launcher starts the game as a process of
+// its own.
 TEST(Runner, StopsAHungGameAndWhatItStarted) {
     TempDir folder;
     GameSetup setup;
@@ -117,10 +139,33 @@ TEST(Runner, StopsAHungGameAndWhatItStarted) {
     GameSession game(folder.path(), GameSession::Console::pipes, setup);
     ASSERT_TRUE(game.readUntil(gameLines("Match # 1\n" + prompt + "\n")));
     ASSERT_FALSE(processesIn(folder.path()).empty());
+    game.expectHang();
 
-    EXPECT_THROW(game.wait(), std::runtime_error);
+    EXPECT_EQ(toldStopped([&] { game.wait(); }), toldStoppedAtTheGuard);
 
     EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
+    EXPECT_FALSE(leftAChild());
+}
+
+// A game that takes no more input holds a send that does not fit in its
+// pipe only as long as the hang guard: it is stopped then, as a game that
+// hangs in a wait.
+TEST(Runner, StopsAGameThatStopsReadingWhileItIsSentInput) {
+    TempDir folder;
+    GameSetup setup;
+    setup.inChild = [] {
+        // So that a runner that never stops it leaves no game behind once
+        // CTest has killed the test.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) pause();
+    };
+    GameSession game(folder.path(), GameSession::Console::pipes, setup);
+    game.expectHang();
+
+    EXPECT_EQ(toldStopped([&] { game.send(std::string(1 << 20, 'r')); }), toldStoppedAtTheGuard);
+
+    EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
+    EXPECT_FALSE(leftAChild());
 }
 
 // Under Wine, a Wine server started by the game itself would run under the
