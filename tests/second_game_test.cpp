@@ -95,21 +95,21 @@ TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
 
 // Plays a game of paper in `folder`, its standard output or error (`stream`)
 // on the transcript's file as `shell` puts it there, calling `second` once
-// the game shows match 41.
+// the game waits for its letter of match 41, and so writes nothing.
 GameResult playWithStreamOnTheFile(const TempDir& folder, int stream, GameSetup::WindowsShell shell,
                                    const std::function<void()>& second) {
     GameSetup setup;
     setup.windowsShell = shell;
     (stream == STDOUT_FILENO ? setup.redirectOutput : setup.redirectError) = ">" + transcriptName;
     GameSession first(folder.path(), GameSession::Console::pipes, setup);
-    const std::string match41 = gameLines("Match # 41\n");
+    const std::string waitsInMatch41 = gameLines("Match # 41\n" + prompt + "\n");
     first.send(papers(40));
     if (stream == STDOUT_FILENO) {
         EXPECT_TRUE(waitUntil([&] {
-            return readFile(folder.file(transcriptName)).find(match41) != std::string::npos;
+            return readFile(folder.file(transcriptName)).find(waitsInMatch41) != std::string::npos;
         }));
     } else {
-        EXPECT_TRUE(first.readUntil(match41));
+        EXPECT_TRUE(first.readUntil(waitsInMatch41));
     }
     second();
     first.send(papers(60) + "q\n");
