@@ -228,6 +228,33 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
     }
 }
 
+// A game whose console goes to the file cannot hold it where another
+// program locks it: it leaves the file and tells so, and its console is
+// still whole there. Behind Wine's cmd, which lets no one else write the
+// file, the game has its console's own stream for the file, and leaves a
+// copy of it, not the stream.
+TEST(SecondGame, KeepsItsConsoleWholeInAFileThatAnotherProgramLocks) {
+    const PlayedGame alone = playInFreshFolder(moves);
+    for (const GameSetup::WindowsShell shell : windowsShells()) {
+        SCOPED_TRACE(throughShell(shell));
+        TempDir folder;
+        writeFile(folder.file(transcriptName), "");
+        const int reader = lockForReading(folder.file(transcriptName));
+        ASSERT_GE(reader, 0);
+        GameSetup setup;
+        setup.windowsShell = shell;
+        setup.redirectOutput = ">" + transcriptName;
+
+        const GameResult game = runGame(folder.path(), moves, setup);
+        close(reader);
+
+        EXPECT_EQ(game.exitStatus, 1);
+        EXPECT_EQ(game.err, toldTranscriptIsStandard("output"));
+        EXPECT_EQ(game.out, "");
+        EXPECT_EQ(readFile(folder.file(transcriptName)), alone.result.out);
+    }
+}
+
 // The hold ends with the first game's record, or with the game itself, or
 // as soon as the first gives its record up; and a file that no game can
 // hold, such as a device, holds no game off.

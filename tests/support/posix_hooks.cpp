@@ -1,6 +1,5 @@
 #include "posix_hooks.h"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -28,18 +27,6 @@ void mountPrivateTmpfs(std::initializer_list<const char*> paths) {
             _exit(cannotSetUp);
         }
     }
-}
-
-int lockForReading(const std::string& path) {
-    const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct flock readLock = {};
-    readLock.l_type = F_RDLCK;
-    readLock.l_whence = SEEK_SET;
-    if (reader >= 0 && fcntl(reader, F_SETLK, &readLock) != 0) {
-        close(reader);
-        return -1;
-    }
-    return reader;
 }
 
 }  // namespace rpstest

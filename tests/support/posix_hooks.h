@@ -4,7 +4,6 @@
 #define RPS_TESTS_POSIX_HOOKS_H
 
 #include <initializer_list>
-#include <string>
 
 namespace rpstest {
 
@@ -20,11 +19,6 @@ void outputToAbandonedPipe();
 // mount namespace of the game's own that nothing outside sees. Exits with
 // cannotSetUp when it cannot, as without root.
 void mountPrivateTmpfs(std::initializer_list<const char*> paths);
-
-// Opens `path` for reading and takes a POSIX read lock on the whole file,
-// as another program may: the descriptor, which holds the lock until it is
-// closed, or -1 when either fails.
-int lockForReading(const std::string& path);
 
 }  // namespace rpstest
 
