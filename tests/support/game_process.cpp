@@ -137,13 +137,16 @@ pid_t startOnFiles(const std::string& folder, const TempDir& files, int output,
 }
 
 // Appends to `out` what the game prints on `fromGame` within timeoutMs;
-// false once the game has closed its output.
+// false once the game has closed its output. One read takes all that a
+// pipe of the default size holds: a game prints tens of KiB, and each read
+// is followed by a wait of its caller's, which under load lasts far longer
+// than its millisecond.
 bool readOutput(int fromGame, std::string& out, int timeoutMs) {
     pollfd ready = {fromGame, POLLIN, 0};
     if (poll(&ready, 1, timeoutMs) <= 0) {
         return true;
     }
-    char buffer[4096];
+    char buffer[64 << 10];
     const ssize_t n = read(fromGame, buffer, sizeof buffer);
     if (n <= 0) {
         return false;
