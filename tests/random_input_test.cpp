@@ -26,10 +26,22 @@ std::string randomInput(std::mt19937& random) {
     return input;
 }
 
-TEST(RandomInput, EveryGameEndsWholeAndConsistent) {
+// The games are played in batches, a case each, so that no case waits on
+// hundreds of games in a row: each game is a process of its own, slowed
+// down by whatever else the machine runs, and all of them would hold one
+// case well beyond its timeout under load. Each batch draws the same
+// inputs as the batches before it, and plays only its own.
+const int batches = 10;
+const int gamesABatch = 30;
+
+class RandomInput : public testing::TestWithParam<int> {};
+
+TEST_P(RandomInput, EveryGameEndsWholeAndConsistent) {
     std::mt19937 random(20261222);
-    for (int run = 0; run < 300; ++run) {
+    const int first = GetParam() * gamesABatch;
+    for (int run = 0; run < first + gamesABatch; ++run) {
         const std::string input = randomInput(random);
+        if (run < first) continue;
         SCOPED_TRACE("run " + std::to_string(run) + ", " + std::to_string(input.size()) +
                      " bytes of input");
         TempDir folder;
@@ -51,5 +63,7 @@ TEST(RandomInput, EveryGameEndsWholeAndConsistent) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Batch, RandomInput, testing::Range(0, batches));
 
 }  // namespace

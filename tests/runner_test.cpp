@@ -1,14 +1,18 @@
 // The runner's own guards: a game that Wine failed to start is started
-// again, a game that hangs is stopped with everything it started, and the
-// first game under a file size limit plays as any game, with nothing of the
-// system beneath it running yet.
+// again, a game that hangs, waiting or no longer reading, is stopped with
+// everything it started, and the first game under a file size limit plays
+// as any game, with nothing of the system beneath it running yet.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "console_model.h"
@@ -19,29 +23,38 @@ namespace {
 
 using namespace rpstest;
 
-// In the child: ends it as Wine does now and then when it fails to start a
-// program, with exit status 1 and nothing on either stream, each time
-// until it has started `failures` times; the starts are counted in `file`.
-void failToStart(const std::string& file, std::size_t failures) {
+// In the child: ends it with exit status 1, having written `told` to the
+// standard stream `slot`, each time until it has started `failures` times;
+// the starts are counted in `file`. With nothing told, that is how Wine
+// fails now and then to start a program.
+void failToStart(const std::string& file, std::size_t failures, int slot, const std::string& told) {
     const std::string starts = readFile(file) + "x";
     writeFile(file, starts);
-    if (starts.size() <= failures) _exit(1);
+    if (starts.size() > failures) return;
+    writeAll(slot, told);
+    _exit(1);
 }
 
-// Under Wine, and only there, such a game is started again, at most three
-// times in all, whether it plays a whole game or a session.
+// Under Wine, and only there, a game that Wine failed to start is started
+// again, at most three times in all, whether it plays a whole game or a
+// session; a game that fails and says why, on either stream, is not.
 TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
     // A whole game and the last letter, as a session's input stays open.
     const std::string letters = std::string(100, 'r') + "q\n";
     const PlayedGame normal = playInFreshFolder(letters);
+    const std::string told = toldFailure("read standard input", EIO);
     const struct {
         const char* name;
         std::size_t failures;
+        int slot;            // the stream that a failing start writes to
+        std::string told;    // what it writes there
         std::size_t starts;  // under Wine; elsewhere every game starts once
         int exitStatus;
     } cases[] = {
-        {"one failure", 1, 2, gameOnWindows ? 0 : 1},
-        {"always failing", 10, 3, 1},
+        {"one failure", 1, STDERR_FILENO, "", 2, gameOnWindows ? 0 : 1},
+        {"always failing", 10, STDERR_FILENO, "", 3, 1},
+        {"failing, telling why on standard error", 1, STDERR_FILENO, told, 1, 1},
+        {"failing, telling why on standard output", 1, STDOUT_FILENO, told, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,19 +63,25 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
         const std::string session = counts.file("session");
         TempDir folder;
         GameSetup setup;
-        setup.inChild = [&] { failToStart(wholeGame, c.failures); };
+        setup.inChild = [&] { failToStart(wholeGame, c.failures, c.slot, c.told); };
+        const std::string out = c.exitStatus == 0         ? normal.result.out
+                                : c.slot == STDOUT_FILENO ? c.told
+                                                          : "";
+        const std::string err = c.exitStatus != 0 && c.slot == STDERR_FILENO ? c.told : "";
 
         const GameResult result = runGame(folder.path(), letters, setup);
 
         EXPECT_EQ(result.exitStatus, c.exitStatus);
-        EXPECT_EQ(result.out, c.exitStatus == 0 ? normal.result.out : "");
+        EXPECT_EQ(result.out, out);
+        EXPECT_EQ(result.err, err);
         EXPECT_EQ(readFile(wholeGame).size(), gameOnWindows ? c.starts : 1);
 
-        setup.inChild = [&] { failToStart(session, c.failures); };
+        setup.inChild = [&] { failToStart(session, c.failures, c.slot, c.told); };
         GameSession game(folder.path(), GameSession::Console::pipes, setup);
         game.send(letters);
         EXPECT_EQ(game.wait(), c.exitStatus);
-        EXPECT_EQ(game.output(), c.exitStatus == 0 ? normal.result.out : "");
+        EXPECT_EQ(game.output(), out);
+        EXPECT_EQ(game.errorOutput(), err);
         EXPECT_EQ(readFile(session).size(), gameOnWindows ? c.starts : 1);
     }
 }
@@ -106,10 +125,28 @@ TEST(Runner, StartsAgainOnlyInAnEmptyFolderAGameThatWineFailedAtItsExit) {
     }
 }
 
+// What `step` threw as the runner stopped a hung game; empty when it threw
+// nothing.
+std::string toldStopped(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::runtime_error& stopped) {
+        return stopped.what();
+    }
+    return "";
+}
+
+// Whether the test has a child left, running or ended and not waited for.
+bool leftAChild() { return waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD; }
+
+const std::string toldStoppedAtTheGuard =
+    "the game still ran after " + std::to_string(expectedHangGuard.count()) + " s, and was stopped";
+
 // A game that waits for input that never comes is stopped once the hang
 // guard has passed, and the test is told so; nothing in the game's folder
-// outlives it. Its standard error is a file, so that under Wine the
-// launcher starts the game as a process of its own.
+// outlives it, and the runner has waited for it. Its standard error is a
+// file, so that under Wine the launcher starts the game as a process of
+// its own.
 TEST(Runner, StopsAHungGameAndWhatItStarted) {
     TempDir folder;
     GameSetup setup;
@@ -117,10 +154,33 @@ TEST(Runner, StopsAHungGameAndWhatItStarted) {
     GameSession game(folder.path(), GameSession::Console::pipes, setup);
     ASSERT_TRUE(game.readUntil(gameLines("Match # 1\n" + prompt + "\n")));
     ASSERT_FALSE(processesIn(folder.path()).empty());
+    game.expectHang();
 
-    EXPECT_THROW(game.wait(), std::runtime_error);
+    EXPECT_EQ(toldStopped([&] { game.wait(); }), toldStoppedAtTheGuard);
 
     EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
+    EXPECT_FALSE(leftAChild());
+}
+
+// A game that takes no more input holds a send that does not fit in its
+// pipe only as long as the hang guard: it is stopped then, as a game that
+// hangs in a wait.
+TEST(Runner, StopsAGameThatStopsReadingWhileItIsSentInput) {
+    TempDir folder;
+    GameSetup setup;
+    setup.inChild = [] {
+        // So that a runner that never stops it leaves no game behind once
+        // CTest has killed the test.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) pause();
+    };
+    GameSession game(folder.path(), GameSession::Console::pipes, setup);
+    game.expectHang();
+
+    EXPECT_EQ(toldStopped([&] { game.send(std::string(1 << 20, 'r')); }), toldStoppedAtTheGuard);
+
+    EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
+    EXPECT_FALSE(leftAChild());
 }
 
 // Under Wine, a Wine server started by the game itself would run under the

@@ -95,21 +95,21 @@ TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
 
 // Plays a game of paper in `folder`, its standard output or error (`stream`)
 // on the transcript's file as `shell` puts it there, calling `second` once
-// the game shows match 41.
+// the game waits for its letter of match 41, and so writes nothing.
 GameResult playWithStreamOnTheFile(const TempDir& folder, int stream, GameSetup::WindowsShell shell,
                                    const std::function<void()>& second) {
     GameSetup setup;
     setup.windowsShell = shell;
     (stream == STDOUT_FILENO ? setup.redirectOutput : setup.redirectError) = ">" + transcriptName;
     GameSession first(folder.path(), GameSession::Console::pipes, setup);
-    const std::string match41 = gameLines("Match # 41\n");
+    const std::string waitsInMatch41 = gameLines("Match # 41\n" + prompt + "\n");
     first.send(papers(40));
     if (stream == STDOUT_FILENO) {
         EXPECT_TRUE(waitUntil([&] {
-            return readFile(folder.file(transcriptName)).find(match41) != std::string::npos;
+            return readFile(folder.file(transcriptName)).find(waitsInMatch41) != std::string::npos;
         }));
     } else {
-        EXPECT_TRUE(first.readUntil(match41));
+        EXPECT_TRUE(first.readUntil(waitsInMatch41));
     }
     second();
     first.send(papers(60) + "q\n");
@@ -225,6 +225,33 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
             EXPECT_EQ(first.out, c.firstOut);
             EXPECT_EQ(readFile(folder.file(transcriptName)), c.fileAfter);
         }
+    }
+}
+
+// A game whose console goes to the file cannot hold it where another
+// program locks it: it leaves the file and tells so, and its console is
+// still whole there. Behind Wine's cmd, which lets no one else write the
+// file, the game has its console's own stream for the file, and leaves a
+// copy of it, not the stream.
+TEST(SecondGame, KeepsItsConsoleWholeInAFileThatAnotherProgramLocks) {
+    const PlayedGame alone = playInFreshFolder(moves);
+    for (const GameSetup::WindowsShell shell : windowsShells()) {
+        SCOPED_TRACE(throughShell(shell));
+        TempDir folder;
+        writeFile(folder.file(transcriptName), "");
+        const int reader = lockForReading(folder.file(transcriptName));
+        ASSERT_GE(reader, 0);
+        GameSetup setup;
+        setup.windowsShell = shell;
+        setup.redirectOutput = ">" + transcriptName;
+
+        const GameResult game = runGame(folder.path(), moves, setup);
+        close(reader);
+
+        EXPECT_EQ(game.exitStatus, 1);
+        EXPECT_EQ(game.err, toldTranscriptIsStandard("output"));
+        EXPECT_EQ(game.out, "");
+        EXPECT_EQ(readFile(folder.file(transcriptName)), alone.result.out);
     }
 }
 

@@ -76,4 +76,16 @@ std::size_t leaveRoomInPipe(int descriptor, std::size_t room) {
     return writeAll(descriptor, padding) ? padding.size() : std::string::npos;
 }
 
+int lockForReading(const std::string& path) {
+    const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock readLock = {};
+    readLock.l_type = F_RDLCK;
+    readLock.l_whence = SEEK_SET;
+    if (reader >= 0 && fcntl(reader, F_SETLK, &readLock) != 0) {
+        close(reader);
+        return -1;
+    }
+    return reader;
+}
+
 }  // namespace rpstest

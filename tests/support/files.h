@@ -24,6 +24,12 @@ std::string readAndClose(int descriptor);
 // Writes all of `bytes` to `descriptor`; false when a write fails.
 bool writeAll(int descriptor, const std::string& bytes);
 
+// Opens `path` for reading and takes a POSIX read lock on the whole file,
+// as another program may: the descriptor, which holds the lock until it is
+// closed, or -1 when either fails. Any file that the test process closes
+// and that is `path` ends the lock too, readFile's included.
+int lockForReading(const std::string& path);
+
 // The exit status of a child that could not set up the game's start, such
 // as a hook whose file cannot be opened: its test fails.
 const int cannotStartGame = 126;

@@ -42,11 +42,12 @@ void stopGame(pid_t pid, const std::string& folder, const GameStart& start) {
     waitpid(pid, nullptr, 0);
 }
 
-// A game that still runs once the hang guard has passed is stopped, and its
+// A game that still runs once its hang guard has passed is stopped, and its
 // test ends there: every later game of the test would wait as long.
-[[noreturn]] void stopHungGame(pid_t pid, const std::string& folder, const GameStart& start) {
+[[noreturn]] void stopHungGame(pid_t pid, const std::string& folder, const GameStart& start,
+                               std::chrono::seconds guard = hangGuard) {
     stopGame(pid, folder, start);
-    throw std::runtime_error("the game still ran after " + std::to_string(hangGuardSeconds) +
+    throw std::runtime_error("the game still ran after " + std::to_string(guard.count()) +
                              " s, and was stopped");
 }
 
@@ -136,13 +137,16 @@ pid_t startOnFiles(const std::string& folder, const TempDir& files, int output,
 }
 
 // Appends to `out` what the game prints on `fromGame` within timeoutMs;
-// false once the game has closed its output.
+// false once the game has closed its output. One read takes all that a
+// pipe of the default size holds: a game prints tens of KiB, and each read
+// is followed by a wait of its caller's, which under load lasts far longer
+// than its millisecond.
 bool readOutput(int fromGame, std::string& out, int timeoutMs) {
     pollfd ready = {fromGame, POLLIN, 0};
     if (poll(&ready, 1, timeoutMs) <= 0) {
         return true;
     }
-    char buffer[4096];
+    char buffer[64 << 10];
     const ssize_t n = read(fromGame, buffer, sizeof buffer);
     if (n <= 0) {
         return false;
@@ -396,31 +400,35 @@ void GameSession::send(const std::string& bytes) {
         return;
     }
     std::size_t sent = 0;
-    const bool allSent = waitUntil([&] {
-        const ssize_t n = write(toGame_, bytes.data() + sent, bytes.size() - sent);
-        if (n < 0 && errno != EAGAIN) {
-            throw std::runtime_error("cannot write to the game");
-        }
-        sent += n > 0 ? static_cast<std::size_t>(n) : 0;
-        if (sent < bytes.size()) readOutput(fromGame_, output_, 0);
-        return sent == bytes.size();
-    });
+    const bool allSent = waitUntil(
+        [&] {
+            const ssize_t n = write(toGame_, bytes.data() + sent, bytes.size() - sent);
+            if (n < 0 && errno != EAGAIN) {
+                throw std::runtime_error("cannot write to the game");
+            }
+            sent += n > 0 ? static_cast<std::size_t>(n) : 0;
+            if (sent < bytes.size()) readOutput(fromGame_, output_, 0);
+            return sent == bytes.size();
+        },
+        guard_);
     if (!allSent) {
         exited_ = true;
-        stopHungGame(pid_, folder_, start_);
+        stopHungGame(pid_, folder_, start_, guard_);
     }
 }
 
 bool GameSession::readUntil(const std::string& text) {
     bool found = false;
-    waitUntil([&] {
-        const std::size_t at = output_.find(text, searchFrom_);
-        if (at != std::string::npos) {
-            searchFrom_ = at + text.size();
-            found = true;
-        }
-        return found || !readOutput(fromGame_, output_, 10);
-    });
+    waitUntil(
+        [&] {
+            const std::size_t at = output_.find(text, searchFrom_);
+            if (at != std::string::npos) {
+                searchFrom_ = at + text.size();
+                found = true;
+            }
+            return found || !readOutput(fromGame_, output_, 10);
+        },
+        guard_);
     return found;
 }
 
@@ -432,11 +440,13 @@ std::size_t GameSession::unreadInput() const {
 
 bool GameSession::waitUntilInputTaken() {
     bool taken = false;
-    waitUntil([&] {
-        taken = unreadInput() == 0;
-        if (!taken) readOutput(fromGame_, output_, 5);
-        return taken || exitedYet();
-    });
+    waitUntil(
+        [&] {
+            taken = unreadInput() == 0;
+            if (!taken) readOutput(fromGame_, output_, 5);
+            return taken || exitedYet();
+        },
+        guard_);
     return taken;
 }
 
@@ -467,12 +477,15 @@ bool GameSession::exitedYet() {
 int GameSession::wait() {
     // Keeps reading, so that a game with much left to print is not stuck on
     // a full pipe.
-    if (!waitUntil([&] {
+    const bool ended = waitUntil(
+        [&] {
             readOutput(fromGame_, output_, 5);
             return exitedYet();
-        })) {
+        },
+        guard_);
+    if (!ended) {
         exited_ = true;
-        stopHungGame(pid_, folder_, start_);
+        stopHungGame(pid_, folder_, start_, guard_);
     }
     // What the game printed just before it exited may still be in the pipe.
     readOutputLeft(fromGame_, output_);

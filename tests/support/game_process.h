@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -63,6 +64,10 @@ public:
     // none of them for as long as the hang guard.
     void send(const std::string& bytes);
 
+    // From now on the game is expected to hang: each wait for it lasts
+    // expectedHangGuard, not the whole hang guard.
+    void expectHang() { guard_ = expectedHangGuard; }
+
     // Reads the game's output until `text` appears after what earlier calls
     // found; false when the game ends or hangs first.
     bool readUntil(const std::string& text);
@@ -89,6 +94,7 @@ private:
 
     std::string folder_;
     GameStart start_;
+    std::chrono::seconds guard_ = hangGuard;
     int starts_ = 0;
     pid_t pid_ = -1;
     bool exited_ = false;

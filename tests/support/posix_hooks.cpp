@@ -117,16 +117,4 @@ void playAsAnotherUser() {
     }
 }
 
-int lockForReading(const std::string& path) {
-    const int reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct flock readLock = {};
-    readLock.l_type = F_RDLCK;
-    readLock.l_whence = SEEK_SET;
-    if (reader >= 0 && fcntl(reader, F_SETLK, &readLock) != 0) {
-        close(reader);
-        return -1;
-    }
-    return reader;
-}
-
 }  // namespace rpstest

@@ -48,11 +48,6 @@ const uid_t anotherUser = 65534;
 // group. Exits with cannotSetUp when it cannot, as without root.
 void playAsAnotherUser();
 
-// Opens `path` for reading and takes a POSIX read lock on the whole file,
-// as another program may: the descriptor, which holds the lock until it is
-// closed, or -1 when either fails.
-int lockForReading(const std::string& path);
-
 }  // namespace rpstest
 
 #endif

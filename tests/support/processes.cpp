@@ -12,8 +12,8 @@
 
 namespace rpstest {
 
-bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(hangGuardSeconds);
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds guard) {
+    const auto deadline = std::chrono::steady_clock::now() + guard;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,11 +17,14 @@ namespace rpstest {
 // before it decides the game hangs: the game is then stopped, with every
 // process in its folder, and the test fails with an exception that ends
 // it, well within CTest's timeout, so that its folders are removed.
-const int hangGuardSeconds = 30;
+const std::chrono::seconds hangGuard(30);
+// The guard of a case that expects the game to hang, which waits only to
+// see that the runner stops it: a game that hangs does so at any length.
+const std::chrono::seconds expectedHangGuard(1);
 
 // Checks `condition` every millisecond until it holds; false when it still
-// does not once hangGuardSeconds have passed.
-bool waitUntil(const std::function<bool()>& condition);
+// does not once `guard` has passed.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds guard = hangGuard);
 
 // In a child: runs the program that the command's first word names; exit
 // status 127 when it cannot.
