@@ -263,6 +263,11 @@ TEST(Failure, ClosedStandardDescriptorThatCannotBeKeptTakenLeavesNoRecord) {
             GameSetup setup;
             setup.inChild = [&c, limit] {
                 for (const int slot : c.closed) close(slot);
+                // A descriptor that the tests inherited, as CTest's log, would
+                // take a slot below the limit, and make a limit of 4 one of 3.
+                for (int inherited = 3; inherited < static_cast<int>(limit); ++inherited) {
+                    close(inherited);
+                }
                 const rlimit openFiles = {limit, limit};
                 if (setrlimit(RLIMIT_NOFILE, &openFiles) != 0) _exit(cannotStartGame);
             };
