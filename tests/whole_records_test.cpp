@@ -500,6 +500,40 @@ TEST(WholeRecords, AnotherUsersNameInASharedFolderIsNotTaken) {
     }
 }
 
+// Only a folder that everyone may write and only owners may clean is
+// shared: in a folder that everyone may clean, or that its owner alone may
+// write, another user's file that the player may write is the record as
+// any such file is.
+TEST(WholeRecords, AnotherUsersFileOutsideASharedFolderIsTaken) {
+    const PlayedGame normal = playInFreshFolder(spelledOutMoves);
+    ASSERT_EQ(normal.result.exitStatus, 0);
+    const struct {
+        const char* name;
+        mode_t mode;
+    } folders[] = {
+        {"a folder that everyone may write and clean", 0777},
+        {"a folder that only owners may clean and its owner alone may write", 01755},
+    };
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.name);
+        TempDir folder;
+        ASSERT_EQ(chmod(folder.path().c_str(), f.mode), 0);
+        const std::string path = folder.file(transcriptName);
+        writeFile(path, "another user's file\n");
+        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+        if (lchown(path.c_str(), anotherUser, anotherUser) != 0) {
+            GTEST_SKIP() << "no file can be made another user's here (without root)";
+        }
+
+        const GameResult result = runGame(folder.path(), spelledOutMoves);
+
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, normal.result.out);
+        EXPECT_EQ(readFile(path), normal.transcript);
+    }
+}
+
 // In a shared folder the player's own names, and the folder owner's, are
 // taken as anywhere: the game creates its file or empties its old one,
 // follows a link, and writes a FIFO once someone reads it.
