@@ -232,6 +232,33 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscriptWithPosixMechanisms
 #endif
 
 #ifndef RPS_GAME_ON_WINDOWS
+// A transcript that cannot be made, in a folder that the player may not
+// write, is told with the reason that the folder gave, not with that of a
+// later look for the file, which is not there either. Root may write any
+// folder, so a test run by root plays as another user.
+TEST(Failure, FolderThatThePlayerMayNotWriteIsToldAsSuch) {
+    const GameResult normal = playInFreshFolder(moves).result;
+    ASSERT_EQ(normal.exitStatus, 0);
+    TempDir folder;
+    ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+    GameSetup setup;
+    if (geteuid() == 0) {
+        setup.inChild = playAsAnotherUser;
+    }
+
+    const GameResult result = runGame(folder.path(), moves, setup);
+
+    if (result.exitStatus == cannotSetUp) {
+        GTEST_SKIP() << "the game cannot play as another user here";
+    }
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, toldFailure("write " + transcriptName, EACCES));
+    EXPECT_EQ(result.out, normal.out);
+    EXPECT_EQ(filesIn(folder.path()), Files());
+}
+#endif
+
+#ifndef RPS_GAME_ON_WINDOWS
 // Under a limit on open files so low that the game cannot keep a closed
 // standard descriptor taken, no file may take it either: the game plays
 // without a record, tells why, and reading or writing the closed stream
