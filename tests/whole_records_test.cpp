@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,15 +201,22 @@ TEST(WholeRecords, ReadOnlyTranscriptAsInputIsToldAsStandardInput) {
     const PlayedGame ofOldTranscript = playInFreshFolder(withMoves.transcript);
     ASSERT_EQ(ofOldTranscript.result.exitStatus, 0);
     const bool byRoot = geteuid() == 0;
-    if (gameOnWindows && byRoot) {
-        GTEST_SKIP() << "Wine lets root write a read-only file; a normal user runs this case";
-    }
     for (const GameSetup::WindowsShell shell : windowsShells()) {
         SCOPED_TRACE(throughShell(shell));
         TempDir folder;
         ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
         writeFile(folder.file(transcriptName), withMoves.transcript);
         ASSERT_EQ(chmod(folder.file(transcriptName).c_str(), 0444), 0);
+        // Root may write the file all the same: natively the game then
+        // plays as another user, and under Wine, which plays as the tests'
+        // user, the file is made one that root may not write either.
+        std::optional<UnwritableFile> unwritable;
+        if (gameOnWindows && byRoot) {
+            unwritable.emplace(folder.file(transcriptName));
+            if (!unwritable->held()) {
+                GTEST_SKIP() << "the file system here cannot keep root from writing a file";
+            }
+        }
         GameSetup setup = redirected("<" + transcriptName, "", "");
         setup.windowsShell = shell;
 #ifndef RPS_GAME_ON_WINDOWS

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -86,6 +88,26 @@ int lockForReading(const std::string& path) {
         return -1;
     }
     return reader;
+}
+
+UnwritableFile::UnwritableFile(const std::string& path)
+    : descriptor_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    int attributes = 0;
+    if (descriptor_ >= 0 && ioctl(descriptor_, FS_IOC_GETFLAGS, &attributes) == 0) {
+        attributes |= FS_IMMUTABLE_FL;
+        held_ = ioctl(descriptor_, FS_IOC_SETFLAGS, &attributes) == 0;
+    }
+}
+
+UnwritableFile::~UnwritableFile() {
+    int attributes = 0;
+    if (held_ && ioctl(descriptor_, FS_IOC_GETFLAGS, &attributes) == 0) {
+        attributes &= ~FS_IMMUTABLE_FL;
+        ioctl(descriptor_, FS_IOC_SETFLAGS, &attributes);
+    }
+    if (descriptor_ >= 0) {
+        close(descriptor_);
+    }
 }
 
 }  // namespace rpstest

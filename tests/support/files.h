@@ -30,6 +30,23 @@ bool writeAll(int descriptor, const std::string& bytes);
 // and that is `path` ends the lock too, readFile's included.
 int lockForReading(const std::string& path);
 
+// Keeps the file at `path` from being written by anyone, root too, while it
+// lives, by Linux's immutable attribute: Wine lets root write a file of
+// mode 0444, as the C library's open does. held() is false where the file
+// system or the user cannot set the attribute.
+class UnwritableFile {
+public:
+    explicit UnwritableFile(const std::string& path);
+    ~UnwritableFile();
+    UnwritableFile(const UnwritableFile&) = delete;
+    UnwritableFile& operator=(const UnwritableFile&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int descriptor_;
+    bool held_ = false;
+};
+
 // The exit status of a child that could not set up the game's start, such
 // as a hook whose file cannot be opened: its test fails.
 const int cannotStartGame = 126;
