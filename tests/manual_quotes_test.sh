@@ -1,7 +1,8 @@
 #!/bin/sh
 # The manual page quotes the game's messages word for word, spaces and all,
 # and breaks no name that a reader may copy, wherever it is read: in man at
-# 40, 60, 80, 100 and 132 columns, and as the Windows ZIP's rps.txt. A quoted message is a line of a display (.nf), or
+# 40, 60, 80, 100 and 132 columns, and as the Windows ZIP's rps.txt. A
+# quoted message is a line of a display (.nf), or
 # what stands between \(lq and \(rq; each must be made of the game's own
 # strings in src/, numbers and the C library's reasons, and must come out
 # whole: a display line as a line of its own, a quote within its quotation
