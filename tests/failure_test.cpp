@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,11 @@ TEST(Failure, ClosedStandardDescriptorThatCannotBeKeptTakenLeavesNoRecord) {
         {"rps >&- 2>&-", {STDOUT_FILENO, STDERR_FILENO}, "", ""},
     };
     for (const rlim_t limit : {3, 4}) {
+        if (limit < static_cast<rlim_t>(lowestLimitOnOpenFiles)) {
+            std::cout << "not played under a limit of " << limit
+                      << " open files, under which this build of the game cannot start\n";
+            continue;
+        }
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string("prlimit --nofile=") + std::to_string(limit) + " " + c.name);
             TempDir folder;

@@ -26,6 +26,16 @@ constexpr char lineEnd[] = "\n";
 constexpr int errorOfFolderInTheWay = EISDIR;
 #endif
 
+// The lowest limit on open files under which the game starts with a
+// standard descriptor closed: AddressSanitizer's runtime, which starts
+// before a sanitized game, spins for ever where a limit of 3 leaves it no
+// descriptor to spare.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int lowestLimitOnOpenFiles = 4;
+#else
+constexpr int lowestLimitOnOpenFiles = 3;
+#endif
+
 // `text` with each "\n" as the game ends its lines.
 std::string gameLines(const std::string& text);
 
