@@ -115,6 +115,11 @@ void playAsAnotherUser() {
     if (setgroups(0, nullptr) != 0 || setgid(anotherUser) != 0 || setuid(anotherUser) != 0) {
         _exit(cannotSetUp);
     }
+    // A build in a folder that its owner alone may enter, as a Debian
+    // package's build is, has a game that no other user can start.
+    if (access(RPS_PATH, X_OK) != 0) {
+        _exit(cannotSetUp);
+    }
 }
 
 }  // namespace rpstest

@@ -45,7 +45,8 @@ testing::AssertionResult mountsRefusedHere(const std::string& told);
 const uid_t anotherUser = 65534;
 
 // For GameSetup::inChild: the game plays as anotherUser, in anotherUser's
-// group. Exits with cannotSetUp when it cannot, as without root.
+// group. Exits with cannotSetUp when it cannot, as without root, or where
+// that user cannot start the game.
 void playAsAnotherUser();
 
 }  // namespace rpstest
