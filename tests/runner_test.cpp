@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -142,21 +143,27 @@ bool leftAChild() { return waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHIL
 const std::string toldStoppedAtTheGuard =
     "the game still ran after " + std::to_string(expectedHangGuard.count()) + " s, and was stopped";
 
-// A game that waits for input that never comes is stopped once the hang
-// guard has passed, and the test is told so; nothing in the game's folder
-// outlives it, and the runner has waited for it. Its standard error is a
-// file, so that under Wine the launcher starts the game as a process of
-// its own.
-TEST(Runner, StopsAHungGameAndWhatItStarted) {
-    TempDir folder;
+// A game in `folder` that waits for its first letter. Its standard error
+// is a file, so that under Wine the launcher starts the game as a process
+// of its own, which the runner must find to stop it.
+std::unique_ptr<GameSession> gameWaitingForItsFirstLetter(const TempDir& folder) {
     GameSetup setup;
     setup.redirectError = ">err.txt";
-    GameSession game(folder.path(), GameSession::Console::pipes, setup);
-    ASSERT_TRUE(game.readUntil(gameLines("Match # 1\n" + prompt + "\n")));
-    ASSERT_FALSE(processesIn(folder.path()).empty());
-    game.expectHang();
+    auto game = std::make_unique<GameSession>(folder.path(), GameSession::Console::pipes, setup);
+    EXPECT_TRUE(game->readUntil(gameLines("Match # 1\n" + prompt + "\n")));
+    EXPECT_FALSE(processesIn(folder.path()).empty());
+    return game;
+}
 
-    EXPECT_EQ(toldStopped([&] { game.wait(); }), toldStoppedAtTheGuard);
+// A game that waits for input that never comes is stopped once the hang
+// guard has passed, and the test is told so; nothing in the game's folder
+// outlives it, and the runner has waited for it.
+TEST(Runner, StopsAHungGameAndWhatItStarted) {
+    TempDir folder;
+    const std::unique_ptr<GameSession> game = gameWaitingForItsFirstLetter(folder);
+    game->expectHang();
+
+    EXPECT_EQ(toldStopped([&] { game->wait(); }), toldStoppedAtTheGuard);
 
     EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
     EXPECT_FALSE(leftAChild());
@@ -178,6 +185,17 @@ TEST(Runner, StopsAGameThatStopsReadingWhileItIsSentInput) {
     game.expectHang();
 
     EXPECT_EQ(toldStopped([&] { game.send(std::string(1 << 20, 'r')); }), toldStoppedAtTheGuard);
+
+    EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
+    EXPECT_FALSE(leftAChild());
+}
+
+// A test that leaves its session before the game has ended, as a failed
+// assertion does, leaves no game behind: the runner stops it, with what it
+// started, and waits for it.
+TEST(Runner, StopsTheGameOfASessionThatItsTestLeaves) {
+    TempDir folder;
+    gameWaitingForItsFirstLetter(folder).reset();
 
     EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
     EXPECT_FALSE(leftAChild());
