@@ -91,17 +91,30 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
 // glibc's dynamic loader. Under Wine, and only there, a game that met it
 // in an empty folder is started again in that folder, emptied, and one in
 // a folder that held files is not; the first start here has left a file.
+// Nor is a game that told more than the loader's line, which is then no
+// failure of Wine's alone.
 TEST(Runner, StartsAgainOnlyInAnEmptyFolderAGameThatWineFailedAtItsExit) {
     const PlayedGame normal = playInFreshFolder(spelledOutMoves);
     const std::string loaderFailure =
         "Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion `ns != LM_ID_BASE "
         "|| i == nloaded' failed!\n";
-    for (const bool emptyFolder : {true, false}) {
-        SCOPED_TRACE(emptyFolder ? "an empty folder" : "a folder that held a file");
+    const struct {
+        const char* name;
+        bool emptyFolder;
+        std::string err;    // what the failing start tells on standard error
+        bool startedAgain;  // under Wine; elsewhere no game is
+    } cases[] = {
+        {"an empty folder", true, loaderFailure, true},
+        {"a folder that held a file", false, loaderFailure, false},
+        {"an empty folder, and a line after the loader's", true,
+         loaderFailure + toldFailure("write " + transcriptName, EIO), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir counts;
         TempDir folder;
         Files leftBehind = {{"left.txt", ""}};
-        if (!emptyFolder) {
+        if (!c.emptyFolder) {
             writeFile(folder.file("old.txt"), "old\n");
             leftBehind["old.txt"] = "old\n";
         }
@@ -111,16 +124,16 @@ TEST(Runner, StartsAgainOnlyInAnEmptyFolderAGameThatWineFailedAtItsExit) {
             writeFile(counts.file("starts"), starts);
             if (starts.size() > 1) return;
             writeFile("left.txt", "");
-            writeAll(STDERR_FILENO, loaderFailure);
+            writeAll(STDERR_FILENO, c.err);
             _exit(127);
         };
 
         const GameResult result = runGame(folder.path(), spelledOutMoves, setup);
 
-        const bool startedAgain = gameOnWindows && emptyFolder;
+        const bool startedAgain = gameOnWindows && c.startedAgain;
         EXPECT_EQ(result.exitStatus, startedAgain ? 0 : 127);
         EXPECT_EQ(result.out, startedAgain ? normal.result.out : "");
-        EXPECT_EQ(result.err, startedAgain ? "" : loaderFailure);
+        EXPECT_EQ(result.err, startedAgain ? "" : c.err);
         const Files startedAfresh = {{transcriptName, normal.transcript}};
         EXPECT_EQ(filesIn(folder.path()), startedAgain ? startedAfresh : leftBehind);
     }
