@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -19,6 +20,9 @@
 #include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
+#ifndef RPS_GAME_ON_WINDOWS
+#include "posix_hooks.h"
+#endif
 
 namespace {
 
@@ -213,6 +217,28 @@ TEST(Runner, StopsTheGameOfASessionThatItsTestLeaves) {
     EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
     EXPECT_FALSE(leftAChild());
 }
+
+#ifndef RPS_GAME_ON_WINDOWS
+// A child whose mounts fail by a fault of the tests, here a tmpfs on a
+// folder that is not there, is told apart from a system that refuses the
+// tests' user mounts of its own: its test fails, and is not skipped.
+TEST(Runner, TellsAMountThatFailedFromASystemThatRefusesMounts) {
+    TempDir folder;
+    GameSetup setup;
+    setup.inChild = [] { mountPrivateTmpfs({"no-such-folder"}); };
+
+    const GameResult result = runGame(folder.path(), "", setup);
+
+    ASSERT_EQ(result.exitStatus, cannotMount);
+    const std::string failedMount = "cannot mount a tmpfs on no-such-folder: ";
+    if (result.err.compare(0, failedMount.size(), failedMount) != 0) {
+        ASSERT_TRUE(mountsRefusedHere(result.err));
+        GTEST_SKIP() << "no mounts of the test's own here: " << result.err;
+    }
+    EXPECT_EQ(result.err, failedMount + std::strerror(ENOENT));
+    EXPECT_FALSE(mountsRefusedHere(result.err));
+}
+#endif
 
 // Under Wine, a Wine server started by the game itself would run under the
 // game's file size limit, and fail where it writes the registry.
