@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,9 @@
 #include "console_model.h"
 #include "expected_transcript.h"
 #include "game_process.h"
+#ifndef RPS_GAME_ON_WINDOWS
+#include "posix_hooks.h"
+#endif
 
 namespace {
 
@@ -90,17 +95,30 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
 // glibc's dynamic loader. Under Wine, and only there, a game that met it
 // in an empty folder is started again in that folder, emptied, and one in
 // a folder that held files is not; the first start here has left a file.
+// Nor is a game that told more than the loader's line, which is then no
+// failure of Wine's alone.
 TEST(Runner, StartsAgainOnlyInAnEmptyFolderAGameThatWineFailedAtItsExit) {
     const PlayedGame normal = playInFreshFolder(spelledOutMoves);
     const std::string loaderFailure =
         "Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion `ns != LM_ID_BASE "
         "|| i == nloaded' failed!\n";
-    for (const bool emptyFolder : {true, false}) {
-        SCOPED_TRACE(emptyFolder ? "an empty folder" : "a folder that held a file");
+    const struct {
+        const char* name;
+        bool emptyFolder;
+        std::string err;    // what the failing start tells on standard error
+        bool startedAgain;  // under Wine; elsewhere no game is
+    } cases[] = {
+        {"an empty folder", true, loaderFailure, true},
+        {"a folder that held a file", false, loaderFailure, false},
+        {"an empty folder, and a line after the loader's", true,
+         loaderFailure + toldFailure("write " + transcriptName, EIO), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TempDir counts;
         TempDir folder;
         Files leftBehind = {{"left.txt", ""}};
-        if (!emptyFolder) {
+        if (!c.emptyFolder) {
             writeFile(folder.file("old.txt"), "old\n");
             leftBehind["old.txt"] = "old\n";
         }
@@ -110,16 +128,16 @@ TEST(Runner, StartsAgainOnlyInAnEmptyFolderAGameThatWineFailedAtItsExit) {
             writeFile(counts.file("starts"), starts);
             if (starts.size() > 1) return;
             writeFile("left.txt", "");
-            writeAll(STDERR_FILENO, loaderFailure);
+            writeAll(STDERR_FILENO, c.err);
             _exit(127);
         };
 
         const GameResult result = runGame(folder.path(), spelledOutMoves, setup);
 
-        const bool startedAgain = gameOnWindows && emptyFolder;
+        const bool startedAgain = gameOnWindows && c.startedAgain;
         EXPECT_EQ(result.exitStatus, startedAgain ? 0 : 127);
         EXPECT_EQ(result.out, startedAgain ? normal.result.out : "");
-        EXPECT_EQ(result.err, startedAgain ? "" : loaderFailure);
+        EXPECT_EQ(result.err, startedAgain ? "" : c.err);
         const Files startedAfresh = {{transcriptName, normal.transcript}};
         EXPECT_EQ(filesIn(folder.path()), startedAgain ? startedAfresh : leftBehind);
     }
@@ -142,21 +160,27 @@ bool leftAChild() { return waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHIL
 const std::string toldStoppedAtTheGuard =
     "the game still ran after " + std::to_string(expectedHangGuard.count()) + " s, and was stopped";
 
-// A game that waits for input that never comes is stopped once the hang
-// guard has passed, and the test is told so; nothing in the game's folder
-// outlives it, and the runner has waited for it. Its standard error is a
-// file, so that under Wine the launcher starts the game as a process of
-// its own.
-TEST(Runner, StopsAHungGameAndWhatItStarted) {
-    TempDir folder;
+// A game in `folder` that waits for its first letter. Its standard error
+// is a file, so that under Wine the launcher starts the game as a process
+// of its own, which the runner must find to stop it.
+std::unique_ptr<GameSession> gameWaitingForItsFirstLetter(const TempDir& folder) {
     GameSetup setup;
     setup.redirectError = ">err.txt";
-    GameSession game(folder.path(), GameSession::Console::pipes, setup);
-    ASSERT_TRUE(game.readUntil(gameLines("Match # 1\n" + prompt + "\n")));
-    ASSERT_FALSE(processesIn(folder.path()).empty());
-    game.expectHang();
+    auto game = std::make_unique<GameSession>(folder.path(), GameSession::Console::pipes, setup);
+    EXPECT_TRUE(game->readUntil(gameLines("Match # 1\n" + prompt + "\n")));
+    EXPECT_FALSE(processesIn(folder.path()).empty());
+    return game;
+}
 
-    EXPECT_EQ(toldStopped([&] { game.wait(); }), toldStoppedAtTheGuard);
+// A game that waits for input that never comes is stopped once the hang
+// guard has passed, and the test is told so; nothing in the game's folder
+// outlives it, and the runner has waited for it.
+TEST(Runner, StopsAHungGameAndWhatItStarted) {
+    TempDir folder;
+    const std::unique_ptr<GameSession> game = gameWaitingForItsFirstLetter(folder);
+    game->expectHang();
+
+    EXPECT_EQ(toldStopped([&] { game->wait(); }), toldStoppedAtTheGuard);
 
     EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
     EXPECT_FALSE(leftAChild());
@@ -182,6 +206,39 @@ TEST(Runner, StopsAGameThatStopsReadingWhileItIsSentInput) {
     EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
     EXPECT_FALSE(leftAChild());
 }
+
+// A test that leaves its session before the game has ended, as a failed
+// assertion does, leaves no game behind: the runner stops it, with what it
+// started, and waits for it.
+TEST(Runner, StopsTheGameOfASessionThatItsTestLeaves) {
+    TempDir folder;
+    gameWaitingForItsFirstLetter(folder).reset();
+
+    EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
+    EXPECT_FALSE(leftAChild());
+}
+
+#ifndef RPS_GAME_ON_WINDOWS
+// A child whose mounts fail by a fault of the tests, here a tmpfs on a
+// folder that is not there, is told apart from a system that refuses the
+// tests' user mounts of its own: its test fails, and is not skipped.
+TEST(Runner, TellsAMountThatFailedFromASystemThatRefusesMounts) {
+    TempDir folder;
+    GameSetup setup;
+    setup.inChild = [] { mountPrivateTmpfs({"no-such-folder"}); };
+
+    const GameResult result = runGame(folder.path(), "", setup);
+
+    ASSERT_EQ(result.exitStatus, cannotMount);
+    const std::string failedMount = "cannot mount a tmpfs on no-such-folder: ";
+    if (result.err.compare(0, failedMount.size(), failedMount) != 0) {
+        ASSERT_TRUE(mountsRefusedHere(result.err));
+        GTEST_SKIP() << "no mounts of the test's own here: " << result.err;
+    }
+    EXPECT_EQ(result.err, failedMount + std::strerror(ENOENT));
+    EXPECT_FALSE(mountsRefusedHere(result.err));
+}
+#endif
 
 // Under Wine, a Wine server started by the game itself would run under the
 // game's file size limit, and fail where it writes the registry.

@@ -216,6 +216,8 @@ TEST(WholeRecords, ReadOnlyTranscriptAsInputIsToldAsStandardInput) {
             if (!unwritable->held()) {
                 GTEST_SKIP() << "the file system here cannot keep root from writing a file";
             }
+            ASSERT_NE(access(folder.file(transcriptName).c_str(), W_OK), 0)
+                << "root may still write the file";
         }
         GameSetup setup = redirected("<" + transcriptName, "", "");
         setup.windowsShell = shell;
@@ -236,6 +238,12 @@ TEST(WholeRecords, ReadOnlyTranscriptAsInputIsToldAsStandardInput) {
         EXPECT_EQ(result.err, toldTranscriptIsStandard("input"));
         EXPECT_EQ(result.out, ofOldTranscript.result.out);
         EXPECT_EQ(filesIn(folder.path()), Files({{transcriptName, withMoves.transcript}}));
+        // Root may write the file again once it is let go, so that the
+        // test's folder can be removed.
+        if (unwritable) {
+            unwritable.reset();
+            EXPECT_EQ(access(folder.file(transcriptName).c_str(), W_OK), 0);
+        }
     }
 }
 
