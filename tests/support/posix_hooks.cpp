@@ -1,8 +1,8 @@
 #include "posix_hooks.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,13 +90,14 @@ void mountPrivateTmpfs(std::initializer_list<const char*> paths) {
 }
 
 testing::AssertionResult mountsRefusedHere(const std::string& told) {
-    // Whether a process of the tests' user may make a user namespace with a
-    // mount namespace inside, and mount there.
+    // Whether a process of the tests' user may make a mount namespace as a
+    // game's child makes it, and mount there. A process under QEMU, which
+    // runs threads of its own, may make a mount namespace but no user
+    // namespace, so the probe takes the child's own way.
     const pid_t probe = fork();
     if (probe == 0) {
-        const bool mounts = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
-                            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        _exit(mounts ? 0 : 1);
+        enterMountNamespace();
+        _exit(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 1);
     }
     int status = 0;
     if (probe < 0 || waitpid(probe, &status, 0) != probe) {
@@ -104,7 +105,7 @@ testing::AssertionResult mountsRefusedHere(const std::string& told) {
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         return testing::AssertionFailure()
-               << "this system lets the tests' user make mounts of its own in a user namespace, "
+               << "this system lets the tests' user make mounts of its own, "
                   "yet the game's child told: "
                << told;
     }
