@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fills dist/ with every release file of this commit: a static game for
-# Linux on x86_64, i686, armv6hf and aarch64, the games for macOS on Apple
-# silicon and Intel, each in a .tar.gz with its manual page, the README and
+# Linux on each CPU that has one, the games for macOS on Apple silicon and
+# Intel, each in a .tar.gz with its manual page, the README and
 # the license; the Windows ZIP, with the manual page as text; and SHA256SUMS
 # over all of them (see .ci/targets). Every file depends on the commit
 # alone: the archives list their files by name, owned by root, with modes
