@@ -34,7 +34,7 @@ using namespace rpstest;
 // fails now and then to start a program.
 void failToStart(const std::string& file, std::size_t failures, int slot, const std::string& told) {
     const std::string starts = readFile(file) + "x";
-    writeFile(file, starts);
+    writeWholeFile(file, starts);
     if (starts.size() > failures) return;
     writeAll(slot, told);
     _exit(1);
@@ -56,7 +56,7 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
         std::size_t starts;  // under Wine; elsewhere every game starts once
         int exitStatus;
     } cases[] = {
-        {"one failure", 1, STDERR_FILENO, "", 2, gameOnWindows ? 0 : 1},
+        {"one failure", 1, STDERR_FILENO, "", 2, systemBeneathFailsGames ? 0 : 1},
         {"always failing", 10, STDERR_FILENO, "", 3, 1},
         {"failing, telling why on standard error", 1, STDERR_FILENO, told, 1, 1},
         {"failing, telling why on standard output", 1, STDOUT_FILENO, told, 1, 1},
@@ -79,7 +79,7 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_EQ(result.out, out);
         EXPECT_EQ(result.err, err);
-        EXPECT_EQ(readFile(wholeGame).size(), gameOnWindows ? c.starts : 1);
+        EXPECT_EQ(readFile(wholeGame).size(), systemBeneathFailsGames ? c.starts : 1);
 
         setup.inChild = [&] { failToStart(session, c.failures, c.slot, c.told); };
         GameSession game(folder.path(), GameSession::Console::pipes, setup);
@@ -87,7 +87,7 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
         EXPECT_EQ(game.wait(), c.exitStatus);
         EXPECT_EQ(game.output(), out);
         EXPECT_EQ(game.errorOutput(), err);
-        EXPECT_EQ(readFile(session).size(), gameOnWindows ? c.starts : 1);
+        EXPECT_EQ(readFile(session).size(), systemBeneathFailsGames ? c.starts : 1);
     }
 }
 
@@ -119,23 +119,23 @@ TEST(Runner, StartsAgainOnlyInAnEmptyFolderAGameThatWineFailedAtItsExit) {
         TempDir folder;
         Files leftBehind = {{"left.txt", ""}};
         if (!c.emptyFolder) {
-            writeFile(folder.file("old.txt"), "old\n");
+            writeWholeFile(folder.file("old.txt"), "old\n");
             leftBehind["old.txt"] = "old\n";
         }
         GameSetup setup;
         setup.inChild = [&] {
             const std::string starts = readFile(counts.file("starts")) + "x";
-            writeFile(counts.file("starts"), starts);
+            writeWholeFile(counts.file("starts"), starts);
             if (starts.size() > 1) return;
-            writeFile("left.txt", "");
+            writeWholeFile("left.txt", "");
             writeAll(STDERR_FILENO, c.err);
-            _exit(127);
+            _exit(cannotRunProgram);
         };
 
         const GameResult result = runGame(folder.path(), spelledOutMoves, setup);
 
-        const bool startedAgain = gameOnWindows && c.startedAgain;
-        EXPECT_EQ(result.exitStatus, startedAgain ? 0 : 127);
+        const bool startedAgain = systemBeneathFailsGames && c.startedAgain;
+        EXPECT_EQ(result.exitStatus, startedAgain ? 0 : cannotRunProgram);
         EXPECT_EQ(result.out, startedAgain ? normal.result.out : "");
         EXPECT_EQ(result.err, startedAgain ? "" : c.err);
         const Files startedAfresh = {{transcriptName, normal.transcript}};

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -35,16 +34,16 @@ std::string papers(int count) {
 
 // A first game, whose transcript may fail as `fileFailure` says (see
 // GameSetup).
-std::unique_ptr<GameSession> startFirstGame(
-    const TempDir& folder, const std::map<std::string, std::string>& fileFailure = {}) {
+std::unique_ptr<GameSession> startFirstGame(const TempDir& folder,
+                                            const FileFailure& fileFailure = {}) {
     GameSetup setup;
     setup.fileFailure = fileFailure;
     return std::make_unique<GameSession>(folder.path(), GameSession::Console::pipes, setup);
 }
 
 // A first game that has played 40 matches of paper and waits in match 41.
-std::unique_ptr<GameSession> firstInMatch41(
-    const TempDir& folder, const std::map<std::string, std::string>& fileFailure = {}) {
+std::unique_ptr<GameSession> firstInMatch41(const TempDir& folder,
+                                            const FileFailure& fileFailure = {}) {
     std::unique_ptr<GameSession> first = startFirstGame(folder, fileFailure);
     first->send(papers(40));
     EXPECT_TRUE(first->readUntil(gameLines("Match # 41\n")));
@@ -96,10 +95,10 @@ TEST(SecondGame, IsHeldOffWhileTheFirstRecords) {
 // Plays a game of paper in `folder`, its standard output or error (`stream`)
 // on the transcript's file as `shell` puts it there, calling `second` once
 // the game waits for its letter of match 41, and so writes nothing.
-GameResult playWithStreamOnTheFile(const TempDir& folder, int stream, GameSetup::WindowsShell shell,
+GameResult playWithStreamOnTheFile(const TempDir& folder, int stream, GameSetup::Shell shell,
                                    const std::function<void()>& second) {
     GameSetup setup;
-    setup.windowsShell = shell;
+    setup.shell = shell;
     (stream == STDOUT_FILENO ? setup.redirectOutput : setup.redirectError) = ">" + transcriptName;
     GameSession first(folder.path(), GameSession::Console::pipes, setup);
     const std::string waitsInMatch41 = gameLines("Match # 41\n" + prompt + "\n");
@@ -128,9 +127,9 @@ GameResult playWithStreamOnTheFile(const TempDir& folder, int stream, GameSetup:
 // `console`, which is what the game prints; calls `second` while it is
 // stalled.
 GameResult playReadingTheFile(const TempDir& folder, const std::string& console,
-                              GameSetup::WindowsShell shell, const std::function<void()>& second) {
+                              GameSetup::Shell shell, const std::function<void()>& second) {
     GameSetup setup;
-    setup.windowsShell = shell;
+    setup.shell = shell;
     setup.redirectInput = "<" + transcriptName;
     return runStalledGame(
         folder.path(), "", console.find(gameLines("Match # 3\n")), [&](pid_t) { second(); }, setup);
@@ -160,7 +159,7 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
     // Plays the first game in `folder` to its end, its streams put on files
     // by `shell`, calling `second` while it plays; the first's output is on
     // standard output, in the file or on a pipe that stalls it.
-    using FirstGame = std::function<GameResult(const TempDir& folder, GameSetup::WindowsShell shell,
+    using FirstGame = std::function<GameResult(const TempDir& folder, GameSetup::Shell shell,
                                                const std::function<void()>& second)>;
     const struct {
         const char* name;
@@ -171,41 +170,37 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
         std::string fileAfter;
     } cases[] = {
         {"rps > RPS_transcript.txt", "",
-         [](const TempDir& folder, GameSetup::WindowsShell shell,
-            const std::function<void()>& second) {
+         [](const TempDir& folder, GameSetup::Shell shell, const std::function<void()>& second) {
              return playWithStreamOnTheFile(folder, STDOUT_FILENO, shell, second);
          },
          toldTranscriptIsStandard("output"), "", firstConsole},
         {"rps 2> RPS_transcript.txt", "",
-         [](const TempDir& folder, GameSetup::WindowsShell shell,
-            const std::function<void()>& second) {
+         [](const TempDir& folder, GameSetup::Shell shell, const std::function<void()>& second) {
              return playWithStreamOnTheFile(folder, STDERR_FILENO, shell, second);
          },
          "", firstConsole, toldTranscriptIsStandard("error")},
         {"rps < RPS_transcript.txt, a long file of letters", spacedLetters,
-         [&](const TempDir& folder, GameSetup::WindowsShell shell,
-             const std::function<void()>& second) {
+         [&](const TempDir& folder, GameSetup::Shell shell, const std::function<void()>& second) {
              return playReadingTheFile(folder, spacedConsole, shell, second);
          },
          toldTranscriptIsStandard("input"), spacedConsole, spacedLetters},
         // Stalled after its input has ended: the game still holds the file,
         // as it never closes its input, which would end the lock.
         {"rps < RPS_transcript.txt, an input that ends early", "p\n",
-         [&](const TempDir& folder, GameSetup::WindowsShell shell,
-             const std::function<void()>& second) {
+         [&](const TempDir& folder, GameSetup::Shell shell, const std::function<void()>& second) {
              return playReadingTheFile(folder, endedEarlyConsole, shell, second);
          },
          toldTranscriptIsStandard("input"), endedEarlyConsole, "p\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const GameSetup::WindowsShell shell : windowsShells()) {
+        for (const GameSetup::Shell shell : shells()) {
             SCOPED_TRACE(throughShell(shell));
-            const std::string secondErr = shell == GameSetup::WindowsShell::cmd
+            const std::string secondErr = shell == GameSetup::Shell::wineCmd
                                               ? toldFailure("write " + transcriptName, EACCES)
                                               : toldHeldOff();
             TempDir folder;
-            if (!c.before.empty()) writeFile(folder.file(transcriptName), c.before);
+            if (!c.before.empty()) writeWholeFile(folder.file(transcriptName), c.before);
             bool secondPlayed = false;
             std::string fileBeforeSecond;
 
@@ -235,14 +230,14 @@ TEST(SecondGame, IsHeldOffWhileTheFileIsTheFirstOnesStream) {
 // copy of it, not the stream.
 TEST(SecondGame, KeepsItsConsoleWholeInAFileThatAnotherProgramLocks) {
     const PlayedGame alone = playInFreshFolder(moves);
-    for (const GameSetup::WindowsShell shell : windowsShells()) {
+    for (const GameSetup::Shell shell : shells()) {
         SCOPED_TRACE(throughShell(shell));
         TempDir folder;
-        writeFile(folder.file(transcriptName), "");
+        writeWholeFile(folder.file(transcriptName), "");
         const int reader = lockForReading(folder.file(transcriptName));
         ASSERT_GE(reader, 0);
         GameSetup setup;
-        setup.windowsShell = shell;
+        setup.shell = shell;
         setup.redirectOutput = ">" + transcriptName;
 
         const GameResult game = runGame(folder.path(), moves, setup);
@@ -308,13 +303,13 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
          true, toldFailureBeneathWine("write " + transcriptName, EFBIG)},
         {"the first's write failed in match 4, and it was cut back",
          [](const TempDir& folder) {
-             return firstInMatch41(folder, {{"FAIL_FILE_WRITE", "10"}});
+             return firstInMatch41(folder, {FileFailure::Call::write, 10});
          },
          true, toldFailure("write " + transcriptName, ENOSPC)},
         {"the first could not empty the old file",
          [](const TempDir& folder) {
-             writeFile(folder.file(transcriptName), transcriptHeader + "1, 1, 0\n");
-             return firstInMatch41(folder, {{"FAIL_FILE_TRUNCATE", "1"}});
+             writeWholeFile(folder.file(transcriptName), transcriptHeader + "1, 1, 0\n");
+             return firstInMatch41(folder, {FileFailure::Call::truncate});
          },
          true, toldFailureBeneathWine("write " + transcriptName, EIO)},
     };
@@ -344,7 +339,7 @@ TEST(SecondGame, IsHeldOffByAnyOtherLockOnTheFile) {
     const PlayedGame alone = playInFreshFolder(moves);
     TempDir folder;
     const std::string old = transcriptHeader + "1, 1, 0\n";
-    writeFile(folder.file(transcriptName), old);
+    writeWholeFile(folder.file(transcriptName), old);
     const int reader = lockForReading(folder.file(transcriptName));
     ASSERT_GE(reader, 0);
 

@@ -45,7 +45,7 @@ TEST_F(TranscriptFile, RecordsEveryMatchAsTheConsoleShowsIt) {
 TEST_F(TranscriptFile, ReplacesAnEarlierTranscript) {
     std::string earlier;
     for (int i = 0; i < 500; ++i) earlier += "2, 2, 0\n";
-    writeFile(transcriptPath(), earlier);
+    writeWholeFile(transcriptPath(), earlier);
 
     const GameResult result = runGame(folder.path(), "p\n");
 
@@ -170,7 +170,7 @@ TEST_F(TranscriptFile, ReadOnlyFileIsWrittenOnlyWhereTheUserMay) {
     const std::string& input = spelledOutMoves;
     const PlayedGame normal = playInFreshFolder(input);
     const std::string old = "an old record\n";
-    writeFile(transcriptPath(), old);
+    writeWholeFile(transcriptPath(), old);
     ASSERT_EQ(chmod(transcriptPath().c_str(), 0444), 0);
     const bool userMayWrite = access(transcriptPath().c_str(), W_OK) == 0;
 
@@ -240,7 +240,7 @@ TEST_F(TranscriptFile, IsCreatedWithTheModeTheUmaskLeaves) {
 // character.
 TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
     GameSetup setup;
-    setup.fileFailure = {{"FAIL_FILE_CLOSE", "1"}};
+    setup.fileFailure = {FileFailure::Call::close};
     GameSession session(folder.path(), GameSession::Console::pipes, setup);
     std::string letters;
     for (int match = 0; match < 100; ++match) letters += "s\n";
@@ -257,11 +257,11 @@ TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
 // the test's own is on the file, so a game whose lock was refused for that
 // instead, and not as the system cannot lock, would leave the file alone.
 TEST_F(TranscriptFile, IsWrittenWhereFilesCannotBeLocked) {
-    writeFile(transcriptPath(), "an old record\n");
+    writeWholeFile(transcriptPath(), "an old record\n");
     const int reader = lockForReading(transcriptPath());
     ASSERT_GE(reader, 0);
     GameSetup setup;
-    setup.fileFailure = {{"FAIL_FILE_LOCK", "1"}};
+    setup.fileFailure = {FileFailure::Call::lock};
 
     const GameResult result = runGame(folder.path(), spelledOutMoves, setup);
     close(reader);

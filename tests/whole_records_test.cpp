@@ -34,7 +34,7 @@ using namespace rpstest;
 // its default, as shells leave it. A Windows program knows no such signal,
 // so under Wine it is ignored.
 void limitFileSize(rlim_t bytes) {
-    signal(SIGXFSZ, gameOnWindows ? SIG_IGN : SIG_DFL);
+    signal(SIGXFSZ, gameTakesPosixSignals ? SIG_DFL : SIG_IGN);
     const rlimit limit = {bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
 }
@@ -66,14 +66,14 @@ struct ShellCase {
 void expectWholeRecords(const std::vector<ShellCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const GameSetup::WindowsShell shell : windowsShells()) {
-            const bool byCmd = shell == GameSetup::WindowsShell::cmd;
+        for (const GameSetup::Shell shell : shells()) {
+            const bool byCmd = shell == GameSetup::Shell::wineCmd;
             if (byCmd && (!c.setup.redirects() || c.wineCmdRefuses)) continue;
             SCOPED_TRACE(throughShell(shell));
             GameSetup setup = c.setup;
-            setup.windowsShell = shell;
+            setup.shell = shell;
             TempDir folder;
-            for (const auto& file : c.before) writeFile(folder.file(file.first), file.second);
+            for (const auto& file : c.before) writeWholeFile(folder.file(file.first), file.second);
 
             const GameResult result = runGame(folder.path(), c.input, setup);
 
@@ -91,9 +91,9 @@ GameSetup inChild(const std::function<void()>& hook) {
     return setup;
 }
 
-GameSetup failing(const std::string& setting) {
+GameSetup failing(FileFailure::Call call) {
     GameSetup setup;
-    setup.fileFailure = {{setting, setting == "FAIL_FILE_WRITE" ? "10" : "1"}};
+    setup.fileFailure = {call, call == FileFailure::Call::write ? 10 : 0};
     return setup;
 }
 
@@ -147,7 +147,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
         {"a full disk for one write, in the fourth record",
          moves,
          {},
-         failing("FAIL_FILE_WRITE"),
+         failing(FileFailure::Call::write),
          toldFailure("write " + transcriptName, ENOSPC),
          withMoves.result.out,
          {{transcriptName, game.substr(0, lengthOfLines(game, 9))}}},
@@ -183,7 +183,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
         {"the old transcript cannot be emptied: it is kept as it was",
          moves,
          {{transcriptName, game}},
-         failing("FAIL_FILE_TRUNCATE"),
+         failing(FileFailure::Call::truncate),
          toldFailureBeneathWine("write " + transcriptName, EIO),
          withMoves.result.out,
          {{transcriptName, game}}},
@@ -201,17 +201,17 @@ TEST(WholeRecords, ReadOnlyTranscriptAsInputIsToldAsStandardInput) {
     const PlayedGame ofOldTranscript = playInFreshFolder(withMoves.transcript);
     ASSERT_EQ(ofOldTranscript.result.exitStatus, 0);
     const bool byRoot = geteuid() == 0;
-    for (const GameSetup::WindowsShell shell : windowsShells()) {
+    for (const GameSetup::Shell shell : shells()) {
         SCOPED_TRACE(throughShell(shell));
         TempDir folder;
         ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
-        writeFile(folder.file(transcriptName), withMoves.transcript);
+        writeWholeFile(folder.file(transcriptName), withMoves.transcript);
         ASSERT_EQ(chmod(folder.file(transcriptName).c_str(), 0444), 0);
         // Root may write the file all the same: natively the game then
         // plays as another user, and under Wine, which plays as the tests'
         // user, the file is made one that root may not write either.
         std::optional<UnwritableFile> unwritable;
-        if (gameOnWindows && byRoot) {
+        if (!gameCanPlayAsAnotherUser && byRoot) {
             unwritable.emplace(folder.file(transcriptName));
             if (!unwritable->held()) {
                 GTEST_SKIP() << "the file system here cannot keep root from writing a file";
@@ -220,7 +220,7 @@ TEST(WholeRecords, ReadOnlyTranscriptAsInputIsToldAsStandardInput) {
                 << "root may still write the file";
         }
         GameSetup setup = redirected("<" + transcriptName, "", "");
-        setup.windowsShell = shell;
+        setup.shell = shell;
 #ifndef RPS_GAME_ON_WINDOWS
         if (byRoot) {
             setup.inChild = playAsAnotherUser;
@@ -268,7 +268,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamagedWithPosixMechanisms) {
         {"closing the file fails",
          moves,
          {},
-         failing("FAIL_FILE_CLOSE"),
+         failing(FileFailure::Call::close),
          toldFailure("write " + transcriptName, EIO),
          withMoves.result.out,
          {{transcriptName, game}}},
@@ -308,7 +308,7 @@ TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
     const std::size_t room = normal.result.out.find("Match # 3\n");
     TempDir folder;
     GameSetup setup;
-    setup.fileFailure = {{"FAIL_FILE_WRITE", "10"}};
+    setup.fileFailure = {FileFailure::Call::write, 10};
     bool stalled = false;
 
     const GameResult result = runStalledGame(
@@ -316,7 +316,7 @@ TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
         [&](pid_t) {
             stalled = true;
             std::rename(folder.file(transcriptName).c_str(), folder.file("game1.txt").c_str());
-            writeFile(folder.file(transcriptName), secondGame);
+            writeWholeFile(folder.file(transcriptName), secondGame);
         },
         setup);
 
@@ -343,8 +343,8 @@ TEST(WholeRecords, SameInodeNumberOnAnotherFileSystemIsAnotherFile) {
     GameSetup setup;
     setup.inChild = [] {
         mountPrivateTmpfs({"in", "out"});
-        writeFile("in/moves", spelledOutMoves);
-        writeFile(("out/" + transcriptName).c_str(), "an old record\n");
+        writeWholeFile("in/moves", spelledOutMoves);
+        writeWholeFile(("out/" + transcriptName).c_str(), "an old record\n");
         struct stat input;
         struct stat transcript;
         if (stat("in/moves", &input) != 0 ||
@@ -469,7 +469,7 @@ TEST(WholeRecords, AnotherUsersNameInASharedFolderIsNotTaken) {
          false, playersFile},
         {"another user's regular file",
          [&othersFile](const std::string& path, const std::string&) {
-             writeFile(path, othersFile);
+             writeWholeFile(path, othersFile);
              return true;
          },
          false, othersFile},
@@ -492,7 +492,7 @@ TEST(WholeRecords, AnotherUsersNameInASharedFolderIsNotTaken) {
         makeShared(folder);
         TempDir playersFolder;
         const std::string playersPath = playersFolder.file("record.txt");
-        writeFile(playersPath, playersFile);
+        writeWholeFile(playersPath, playersFile);
         const std::string path = folder.file(transcriptName);
         ASSERT_TRUE(c.plant(path, playersPath));
         if (lchown(path.c_str(), anotherUser, anotherUser) != 0) {
@@ -535,7 +535,7 @@ TEST(WholeRecords, AnotherUsersFileOutsideASharedFolderIsTaken) {
         TempDir folder;
         ASSERT_EQ(chmod(folder.path().c_str(), f.mode), 0);
         const std::string path = folder.file(transcriptName);
-        writeFile(path, "another user's file\n");
+        writeWholeFile(path, "another user's file\n");
         ASSERT_EQ(chmod(path.c_str(), 0666), 0);
         if (lchown(path.c_str(), anotherUser, anotherUser) != 0) {
             GTEST_SKIP() << "no file can be made another user's here (without root)";
@@ -575,7 +575,8 @@ TEST(WholeRecords, PlayersOwnNameInASharedFolderIsTaken) {
     } cases[] = {
         {"no old record", [](const std::string&) {}, false, false, "", ""},
         {"an old record of the player's",
-         [](const std::string& path) { writeFile(path, "an old record\n"); }, false, false, "", ""},
+         [](const std::string& path) { writeWholeFile(path, "an old record\n"); }, false, false, "",
+         ""},
         {"the player's link to a file elsewhere", linkTo(elsewhere), false, false, "", elsewhere},
         {"the player's link to /dev/stdout", linkTo("/dev/stdout"), false, false,
          toldTranscriptIsStandard("output"), ""},
@@ -591,7 +592,7 @@ TEST(WholeRecords, PlayersOwnNameInASharedFolderIsTaken) {
         makeShared(folder);
         const std::string path = folder.file(transcriptName);
         c.prepare(path);
-        writeFile(elsewhere, "");
+        writeWholeFile(elsewhere, "");
         ASSERT_EQ(chmod(elsewhere.c_str(), 0666), 0);
         GameSetup setup;
         if (c.asAnotherUser) {

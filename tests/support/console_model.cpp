@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tested_game.h"
+#include "world.h"
 
 namespace rpstest {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tested_game.h"
+#include "world.h"
 
 namespace rpstest {
 

@@ -18,7 +18,7 @@ std::string readFile(const std::string& path) {
     return content.str();
 }
 
-void writeFile(const std::string& path, const std::string& content) {
+void writeWholeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
     out << content;
 }

@@ -7,11 +7,14 @@
 #include <map>
 #include <string>
 
+#include "exit_statuses.h"
+
 namespace rpstest {
 
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
+// Makes the file at `path` hold `content` alone.
+void writeWholeFile(const std::string& path, const std::string& content);
 
 // Every file in a folder, by name, with its content.
 using Files = std::map<std::string, std::string>;
@@ -46,10 +49,6 @@ private:
     int descriptor_;
     bool held_ = false;
 };
-
-// The exit status of a child that could not set up the game's start, such
-// as a hook whose file cannot be opened: its test fails.
-const int cannotStartGame = 126;
 
 // In a child: puts `path`, opened with `flags` (and created with mode 0644
 // when they say so), on descriptor `target`; exits with cannotStartGame

@@ -1,28 +1,33 @@
+// The runner's shared part, alike in every world: the start of a game's
+// process on pipes, files or a terminal, the reading of its output, the
+// hang guard, the loop that starts a game again where the system beneath it
+// failed it, and GameSession. How a game is launched, found and stopped is
+// its world's (world.h); when it stalls, the stall detector's.
 #include "game_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "exit_statuses.h"
+#include "launch.h"
+#include "stall_detector.h"
 
 namespace rpstest {
 
 namespace {
 
 // How often a game is started at most, when the system beneath it fails it
-// (see GameStart::startAgain).
+// (see GameWorld::failedBeneathTheGame).
 const int startsOfAGame = 3;
 
 // The exit status and the signal of a wait status.
@@ -37,57 +42,25 @@ Ending endingOf(int status) {
 }
 
 // Kills the game with whatever it started, and waits for it.
-void stopGame(pid_t pid, const std::string& folder, const GameStart& start) {
-    start.kill(pid, folder);
+void stopGame(pid_t pid, const std::string& folder, const GameWorld& world) {
+    world.stop(pid, folder);
     waitpid(pid, nullptr, 0);
 }
 
 // A game that still runs once its hang guard has passed is stopped, and its
 // test ends there: every later game of the test would wait as long.
-[[noreturn]] void stopHungGame(pid_t pid, const std::string& folder, const GameStart& start,
+[[noreturn]] void stopHungGame(pid_t pid, const std::string& folder, const GameWorld& world,
                                std::chrono::seconds guard = hangGuard) {
-    stopGame(pid, folder, start);
+    stopGame(pid, folder, world);
     throw std::runtime_error("the game still ran after " + std::to_string(guard.count()) +
                              " s, and was stopped");
-}
-
-// In the child: enter the game's folder and run the game, its clock frozen.
-// A game that loops printing is stopped at 64 MiB of file output rather
-// than filling the disk until the hang guard kills it.
-[[noreturn]] void execGame(const std::string& folder, const GameStart& start) {
-    const GameSetup& setup = start.setup();
-    const rlimit fileSize = {64 << 20, 64 << 20};
-    if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(folder.c_str()) != 0) {
-        _exit(cannotStartGame);
-    }
-    setenv("TZ", "UTC", 1);
-    setenv("FROZEN_CLOCK_SECOND", std::to_string(setup.frozenAt).c_str(), 1);
-    for (const auto& setting : setup.fileFailure) {
-        setenv(setting.first.c_str(), setting.second.c_str(), 1);
-    }
-    // A static game's test twin has the shims linked in instead, and a
-    // Windows game's twin its clock; under Wine the failure library goes
-    // into Wine itself, which writes the game's files.
-    std::string preload;
-#ifdef FROZEN_CLOCK_LIBRARY
-    preload = FROZEN_CLOCK_LIBRARY;
-#endif
-#ifdef FAIL_ONCE_LIBRARY
-    if (!setup.fileFailure.empty()) {
-        preload += (preload.empty() ? "" : ":") + std::string(FAIL_ONCE_LIBRARY);
-    }
-#endif
-    if (!preload.empty()) {
-        setenv("LD_PRELOAD", preload.c_str(), 1);
-    }
-    start.exec();
 }
 
 // Starts the game in `folder` with `streams` as its standard input, output
 // and error, or on a new terminal, whose controlling end goes to `terminal`.
 pid_t startGame(const std::string& folder, const std::array<int, 3>& streams,
-                const GameStart& start, int* terminal = nullptr) {
-    start.beforeFork();
+                const GameWorld& world, int* terminal = nullptr) {
+    const Launch launch = world.launch();
     const pid_t pid = terminal != nullptr ? forkpty(terminal, nullptr, nullptr, nullptr) : fork();
     if (pid < 0) {
         throw std::runtime_error("cannot start the game");
@@ -96,7 +69,7 @@ pid_t startGame(const std::string& folder, const std::array<int, 3>& streams,
         for (int slot = 0; slot < 3 && terminal == nullptr; ++slot) {
             if (dup2(streams[slot], slot) < 0) _exit(cannotStartGame);
         }
-        execGame(folder, start);
+        startInChild(launch, folder);
     }
     return pid;
 }
@@ -126,10 +99,10 @@ void closeIfOpen(int& fd) {
 // standard output `output`, which it closes here, and its standard error
 // the file "err" in `files`.
 pid_t startOnFiles(const std::string& folder, const TempDir& files, int output,
-                   const GameStart& start) {
+                   const GameWorld& world) {
     const int in = openOrThrow(files.file("input"), O_RDONLY);
     const int err = openOrThrow(files.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
-    const pid_t pid = startGame(folder, {in, output, err}, start);
+    const pid_t pid = startGame(folder, {in, output, err}, world);
     close(in);
     close(err);
     close(output);
@@ -183,26 +156,26 @@ void readOutputLeft(int fromGame, std::string& out) {
 
 // Reads what the game prints until it closes its output, then waits for it
 // to end. Closes `fromGame`.
-void finishGame(pid_t pid, const std::string& folder, int fromGame, const GameStart& start,
+void finishGame(pid_t pid, const std::string& folder, int fromGame, const GameWorld& world,
                 GameResult& result) {
     const bool closed = waitUntil([&] { return !readOutput(fromGame, result.out, 10); });
     close(fromGame);
     int status = 0;
     if (!closed || !waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-        stopHungGame(pid, folder, start);
+        stopHungGame(pid, folder, world);
     }
     const Ending ending = endingOf(status);
     result.exitStatus = ending.exitStatus;
     result.signal = ending.signal;
 }
 
-// Whether a game is started again after its `starts` so far, in `folder`,
-// which was empty as it started when `emptyFolder` says so: then it is
-// emptied again.
-bool startAgain(const GameResult& result, int starts, const GameStart& start,
-                const std::string& folder, bool emptyFolder) {
+// Whether a game that ended with `result` is started again after its
+// `starts` so far, in `folder`, which was empty as it started when
+// `emptyFolder` says so: then it is emptied again, ready for that start.
+bool readyForAnotherStart(const GameResult& result, int starts, const GameWorld& world,
+                          const std::string& folder, bool emptyFolder) {
     if (starts >= startsOfAGame ||
-        !start.startAgain(result.exitStatus, result.out, result.err, emptyFolder)) {
+        !world.failedBeneathTheGame(result.exitStatus, result.out, result.err, emptyFolder)) {
         return false;
     }
     if (emptyFolder) {
@@ -215,84 +188,26 @@ bool startAgain(const GameResult& result, int starts, const GameStart& start,
 
 bool isEmpty(const std::string& folder) { return std::filesystem::is_empty(folder); }
 
-// Which file an open descriptor is, as /proc names it: "pipe:[inode]" for
-// a pipe, the same at both of its ends.
-std::string fileOf(const std::string& process, const std::string& descriptor) {
-    std::error_code gone;
-    return std::filesystem::read_symlink("/proc/" + process + "/fd/" + descriptor, gone).string();
-}
-
-// True while a thread of the process waits in a system call on a
-// descriptor of the pipe `console`, as /proc shows it: its input is a file
-// and its transcript a regular file, so the only thing it can wait for
-// there is room on the pipe of its standard output, which its standard
-// error may share. The descriptor is the console's own slot for a Linux
-// game, and one of Wine's under Wine, whose writing thread need not be the
-// process's first. Under an emulator such as QEMU, the process also sleeps
-// for reasons of the emulator's own, so its state alone does not tell.
-bool waitsOnItsConsole(pid_t pid, const std::string& console) {
-    const std::string process = std::to_string(pid);
-    std::error_code gone;
-    for (const auto& thread :
-         std::filesystem::directory_iterator("/proc/" + process + "/task", gone)) {
-        std::istringstream syscall(readFile(thread.path().string() + "/syscall"));
-        std::string number;
-        std::string descriptor;
-        syscall >> number >> descriptor;
-        if (number == "running" || descriptor.rfind("0x", 0) != 0) {
-            continue;
-        }
-        const long slot = std::strtol(descriptor.c_str() + 2, nullptr, 16);
-        if (fileOf(process, std::to_string(slot)) == console) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The state letter of a process, as /proc shows it: 'Z' once it has ended.
-char processState(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t nameEnd = stat.rfind(')');
-    return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? 0 : stat[nameEnd + 2];
-}
-
-// True once the game waits for room on its console, the pipe read through
-// `fromGame`; false when it ends or hangs first.
-bool waitForStall(pid_t pid, const std::string& folder, int fromGame, const GameStart& start) {
-    const std::string console = fileOf("self", std::to_string(fromGame));
-    bool ended = false;
-    const bool stalled = waitUntil([&] {
-        ended = processState(pid) == 'Z';
-        if (ended) return true;
-        for (const pid_t process : start.gameProcesses(pid, folder)) {
-            if (waitsOnItsConsole(process, console)) return true;
-        }
-        return false;
-    });
-    return stalled && !ended;
-}
-
 // Plays the game of `setup` in `folder`, its input the file "input" of a
 // folder beside it and its standard error the file "err" there, with
 // `playOnce`, which starts it and plays it to its end; starts it again
-// where the system beneath it failed it (see GameStart::startAgain), unless
-// `playOnce` says that the test has seen the game play.
+// where the system beneath it failed it (see GameWorld::failedBeneathTheGame),
+// unless `playOnce` says that the test has seen the game play.
 using PlayOnce =
-    std::function<GameResult(const TempDir& files, const GameStart& start, bool& testSawIt)>;
+    std::function<GameResult(const TempDir& files, const GameWorld& world, bool& testSawIt)>;
 GameResult playStartingAgain(const std::string& folder, const std::string& input,
                              const GameSetup& setup, const PlayOnce& playOnce) {
     // The input and standard error live beside the game's folder, so that
     // the folder holds nothing but what the game writes.
     TempDir files;
-    writeFile(files.file("input"), input);
-    const GameStart start(setup);
+    writeWholeFile(files.file("input"), input);
+    const GameWorld world(setup);
     const bool emptyFolder = isEmpty(folder);
     for (int starts = 1;; ++starts) {
         bool testSawIt = false;
-        GameResult result = playOnce(files, start, testSawIt);
+        GameResult result = playOnce(files, world, testSawIt);
         result.err = readFile(files.file("err"));
-        if (testSawIt || !startAgain(result, starts, start, folder, emptyFolder)) {
+        if (testSawIt || !readyForAnotherStart(result, starts, world, folder, emptyFolder)) {
             return result;
         }
     }
@@ -301,12 +216,12 @@ GameResult playStartingAgain(const std::string& folder, const std::string& input
 }  // namespace
 
 GameResult runGame(const std::string& folder, const std::string& input, const GameSetup& setup) {
-    const auto playOnce = [&](const TempDir& files, const GameStart& start, bool&) {
+    const auto playOnce = [&](const TempDir& files, const GameWorld& world, bool&) {
         int output[2];
         makePipe(output);
-        const pid_t pid = startOnFiles(folder, files, output[1], start);
+        const pid_t pid = startOnFiles(folder, files, output[1], world);
         GameResult result;
-        finishGame(pid, folder, output[0], start, result);
+        finishGame(pid, folder, output[0], world, result);
         return result;
     };
     return playStartingAgain(folder, input, setup, playOnce);
@@ -324,7 +239,7 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
                           const GameSetup& setup) {
     // A game that stalled has played before the test's eyes, and cannot be
     // started again.
-    const auto playOnce = [&](const TempDir& files, const GameStart& start, bool& testSawIt) {
+    const auto playOnce = [&](const TempDir& files, const GameWorld& world, bool& testSawIt) {
         int output[2];
         makePipe(output);
         const std::size_t padding = leaveRoomInPipe(output[1], room);
@@ -332,15 +247,15 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
             throw std::runtime_error("cannot size the pipe");
         }
 
-        const pid_t pid = startOnFiles(folder, files, output[1], start);
+        const pid_t pid = startOnFiles(folder, files, output[1], world);
         GameResult result;
-        testSawIt = waitForStall(pid, folder, output[0], start);
+        testSawIt = waitForStall(pid, output[0], [&] { return world.gameProcesses(pid, folder); });
         if (testSawIt) {
             whileStalled(pid);
             readOutputHeldNow(output[0], result.out);
             result.outWhenStalled = result.out.substr(padding);
         }
-        finishGame(pid, folder, output[0], start, result);
+        finishGame(pid, folder, output[0], world, result);
         result.out.erase(0, padding);
         return result;
     };
@@ -348,10 +263,10 @@ GameResult runStalledGame(const std::string& folder, const std::string& input, s
 }
 
 GameSession::GameSession(const std::string& folder, Console console, const GameSetup& setup)
-    : folder_(folder), start_(setup) {
+    : folder_(folder), world_(setup) {
     if (console == Console::terminal) {
         int master = -1;
-        pid_ = startGame(folder, {}, start_, &master);
+        pid_ = startGame(folder, {}, world_, &master);
         starts_ = 1;
         toGame_ = master;
         fromGame_ = master;
@@ -372,7 +287,7 @@ void GameSession::startOnPipes() {
     int outputPipe[2];
     makePipe(outputPipe);
     const int err = openOrThrow(files_.file("err"), O_WRONLY | O_CREAT | O_TRUNC);
-    pid_ = startGame(folder_, {gameInputPeek_, outputPipe[1], err}, start_);
+    pid_ = startGame(folder_, {gameInputPeek_, outputPipe[1], err}, world_);
     ++starts_;
     close(err);
     close(outputPipe[1]);
@@ -382,7 +297,7 @@ void GameSession::startOnPipes() {
 
 GameSession::~GameSession() {
     if (!exitedYet()) {
-        stopGame(pid_, folder_, start_);
+        stopGame(pid_, folder_, world_);
     }
     if (fromGame_ == toGame_) {
         toGame_ = -1;
@@ -413,7 +328,7 @@ void GameSession::send(const std::string& bytes) {
         guard_);
     if (!allSent) {
         exited_ = true;
-        stopHungGame(pid_, folder_, start_, guard_);
+        stopHungGame(pid_, folder_, world_, guard_);
     }
 }
 
@@ -462,7 +377,7 @@ bool GameSession::exitedYet() {
         ended.err = errorOutput();
         // Its output taken, such a game cannot start again afresh.
         if (gameInputPeek_ >= 0 && output_.empty() &&
-            startAgain(ended, starts_, start_, folder_, false)) {
+            readyForAnotherStart(ended, starts_, world_, folder_, false)) {
             startOnPipes();
             return false;
         }
@@ -485,7 +400,7 @@ int GameSession::wait() {
         guard_);
     if (!ended) {
         exited_ = true;
-        stopHungGame(pid_, folder_, start_, guard_);
+        stopHungGame(pid_, folder_, world_, guard_);
     }
     // What the game printed just before it exited may still be in the pipe.
     readOutputLeft(fromGame_, output_);

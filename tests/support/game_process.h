@@ -1,8 +1,8 @@
 // Runs the built game as a separate process, the way a user or a script
 // would, with its clock frozen so that the computer's draws are known: the
 // folder, the pipes, the terminal, the hang guard and the stall detector.
-// How the game is started and stopped, natively or through Wine, is
-// game_start.h's.
+// How the game is started and stopped, natively or through Wine, is its
+// world's (world.h).
 #ifndef RPS_TESTS_GAME_PROCESS_H
 #define RPS_TESTS_GAME_PROCESS_H
 
@@ -15,9 +15,9 @@
 #include <string>
 
 #include "files.h"
-#include "game_start.h"
 #include "processes.h"
 #include "temp_dir.h"
+#include "world.h"
 
 namespace rpstest {
 
@@ -93,7 +93,7 @@ private:
     bool exitedYet();
 
     std::string folder_;
-    GameStart start_;
+    GameWorld world_;
     std::chrono::seconds guard_ = hangGuard;
     int starts_ = 0;
     pid_t pid_ = -1;

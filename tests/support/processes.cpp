@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "exit_statuses.h"
+
 namespace rpstest {
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds guard) {
@@ -28,7 +30,7 @@ void execCommand(const std::vector<std::string>& command) {
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
-    _exit(127);
+    _exit(cannotRunProgram);
 }
 
 void runQuietly(const std::vector<std::string>& command,

@@ -26,8 +26,8 @@ const std::chrono::seconds expectedHangGuard(1);
 // does not once `guard` has passed.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds guard = hangGuard);
 
-// In a child: runs the program that the command's first word names; exit
-// status 127 when it cannot.
+// In a child: runs the program that the command's first word names; exits
+// with cannotRunProgram when it cannot.
 [[noreturn]] void execCommand(const std::vector<std::string>& command);
 
 // Runs a helper program with `environment` added, its standard streams on

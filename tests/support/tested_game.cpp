@@ -1,7 +1,8 @@
 #include "tested_game.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "world.h"
 
 namespace rpstest {
 
@@ -13,28 +14,13 @@ std::string gameLines(const std::string& text) {
     return lines;
 }
 
-GameGenerator::GameGenerator(std::time_t second) : seed_(static_cast<unsigned>(second)) {
-    if (!gameOnWindows) {
-        std::srand(seed_);
-    }
-}
-
-int GameGenerator::draw() {
-    if (!gameOnWindows) {
-        return std::rand();
-    }
-    // The Microsoft C runtime's rand(), whose numbers Wine's draws too.
-    seed_ = seed_ * 214013u + 2531011u;
-    return static_cast<int>((seed_ >> 16) & 0x7fff);
-}
-
-char actionOfDraw(int draw) { return draw < 300 ? 'r' : draw < 700 ? 'p' : 's'; }
+char modelActionForDraw(int draw) { return draw < 300 ? 'r' : draw < 700 ? 'p' : 's'; }
 
 std::string frozenComputerActions(std::time_t second) {
     GameGenerator generator(second);
     std::string actions;
     for (int match = 0; match < 100; ++match) {
-        actions += actionOfDraw(generator.draw() % 1000);
+        actions += modelActionForDraw(generator.draw() % 1000);
     }
     return actions;
 }
@@ -52,26 +38,18 @@ std::string toldFailure(const std::string& whatFailed, int error) {
     return "rps: cannot " + whatFailed + ": " + std::strerror(error) + lineEnd;
 }
 
-namespace {
-
-// Stands for the reason in an expected message, which no message of the
-// game's holds.
-const std::string anyReason = "\x01any reason\x01";
-
-}  // namespace
-
 std::string toldFailureBeneathWine(const std::string& whatFailed, int error) {
-    return gameOnWindows ? "rps: cannot " + whatFailed + ": " + anyReason + lineEnd
-                         : toldFailure(whatFailed, error);
+    return "rps: cannot " + whatFailed + ": " + reasonBeneathTheGame(error) + lineEnd;
 }
 
 testing::AssertionResult isTold(const std::string& told, const std::string& expected) {
+    const std::size_t anyReasonSize = std::strlen(anyReason);
     const std::size_t reason = expected.find(anyReason);
-    const std::size_t rest = reason + anyReason.size();
+    const std::size_t rest = reason + anyReasonSize;
     const bool matches =
         reason == std::string::npos
             ? told == expected
-            : told.size() > expected.size() - anyReason.size() &&
+            : told.size() > expected.size() - anyReasonSize &&
                   told.compare(0, reason, expected, 0, reason) == 0 &&
                   told.compare(told.size() - (expected.size() - rest), std::string::npos, expected,
                                rest, std::string::npos) == 0 &&

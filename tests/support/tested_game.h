@@ -1,30 +1,16 @@
-// What the game under test does, much of it depending on the system it
-// was built for: the name of its transcript, how it ends its lines, how its
-// C library draws and splits a draw, and the words of its messages. The tests run on Linux; the
-// game is a Linux game, run natively or through QEMU, or a Windows game, run through Wine.
+// What the game under test does: the name of its transcript, how it splits
+// a draw, and the words of its messages, as the tests' own model of the
+// game. What depends on the world it is tested in, a Linux game natively or
+// through QEMU or a Windows game through Wine, is world.h's.
 #ifndef RPS_TESTS_TESTED_GAME_H
 #define RPS_TESTS_TESTED_GAME_H
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <ctime>
 #include <string>
 
 namespace rpstest {
-
-#ifdef RPS_GAME_ON_WINDOWS
-constexpr bool gameOnWindows = true;
-// How the game ends each line of its console, its messages and its
-// transcript.
-constexpr char lineEnd[] = "\r\n";
-// The error the game's system reports for a transcript that is a folder.
-constexpr int errorOfFolderInTheWay = EACCES;
-#else
-constexpr bool gameOnWindows = false;
-constexpr char lineEnd[] = "\n";
-constexpr int errorOfFolderInTheWay = EISDIR;
-#endif
 
 // The lowest limit on open files under which the game starts with a
 // standard descriptor closed: AddressSanitizer's runtime, which starts
@@ -45,21 +31,10 @@ const std::string transcriptName = "RPS_transcript.txt";
 // The second every test game sees as the current time (2026-01-01 00:00:00 UTC).
 const std::time_t frozenSecond = 1767225600;
 
-// The first draws of the game's C library generator seeded with `second`,
-// as the game seeds it: glibc's or musl's rand() for a Linux game, which
-// are the tests' own, and the Microsoft C runtime's for a Windows game.
-class GameGenerator {
-public:
-    explicit GameGenerator(std::time_t second);
-    int draw();
-
-private:
-    unsigned seed_;
-};
-
 // The computer's action for a draw taken modulo 1000, split at 300 and
-// 700: written again here so that no test takes it from the game.
-char actionOfDraw(int draw);
+// 700, as the tests' model of the game has it: written again here so that
+// no test takes it from the game.
+char modelActionForDraw(int draw);
 
 // The computer's 100 actions in a game started at `second`.
 std::string frozenComputerActions(std::time_t second = frozenSecond);
@@ -74,13 +49,17 @@ std::time_t secondWhoseFirstDrawIs(int draw);
 std::string toldFailure(const std::string& whatFailed, int error);
 
 // What the game tells when a call of the system beneath Wine fails with
-// `error`, as at a file size limit or in Wine's server: Wine words such a
-// failure as it sees fit, not always alike, so under Wine the message may
-// give any reason (see isTold); elsewhere it is toldFailure's.
+// `error`, as at a file size limit or in Wine's server, in the words of the
+// world's reasonBeneathTheGame: under Wine any reason, elsewhere
+// toldFailure's.
 std::string toldFailureBeneathWine(const std::string& whatFailed, int error);
 
-// Whether `told` is the `expected` standard error, where a reason of
-// toldFailureBeneathWine's stands for any one.
+// Stands for the reason in an expected message, which no message of the
+// game's holds.
+constexpr char anyReason[] = "\x01any reason\x01";
+
+// Whether `told` is the `expected` standard error, where anyReason stands
+// for any one.
 testing::AssertionResult isTold(const std::string& told, const std::string& expected);
 
 // What the game tells when its transcript is its standard `stream`

@@ -8,17 +8,19 @@
 //   windows_launcher IN OUT ERR PROGRAM
 //
 // IN is "<file" or "-"; OUT and ERR are ">file", ">>file" or "-". "-" passes
-// on the launcher's own handle. Exits with the program's exit code, or 126
-// when it cannot start it, as the tests' own child does when it cannot set
-// up a game's start (cannotStartGame in support/files.h).
+// on the launcher's own handle. Exits with the program's exit code, or
+// with cannotStartGame when it cannot start it, as the tests' own child does
+// when it cannot set up a game's start.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "exit_statuses.h"
 
-const int cannotStart = 126;
+using rpstest::cannotStartGame;
+
+namespace {
 
 // The handle a redirection stands for, inheritable by the program;
 // INVALID_HANDLE_VALUE when the file cannot be opened.
@@ -51,7 +53,7 @@ HANDLE openRedirection(const std::string& redirection, DWORD ownStandardHandle) 
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: windows_launcher IN OUT ERR PROGRAM\n");
-        return cannotStart;
+        return cannotStartGame;
     }
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     for (int stream = 0; stream < 3; ++stream) {
         if (handles[stream] == INVALID_HANDLE_VALUE) {
             std::fprintf(stderr, "windows_launcher: cannot open %s\n", argv[stream + 1]);
-            return cannotStart;
+            return cannotStartGame;
         }
     }
     std::string commandLine = std::string("\"") + argv[4] + "\"";
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &process)) {
         std::fprintf(stderr, "windows_launcher: cannot start %s\n", argv[4]);
-        return cannotStart;
+        return cannotStartGame;
     }
     // The files stay open in the program alone, as after a shell's
     // redirection.
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
         CloseHandle(handle);
     }
     WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = cannotStart;
+    DWORD exitCode = cannotStartGame;
     GetExitCodeProcess(process.hProcess, &exitCode);
     return static_cast<int>(exitCode);
 }

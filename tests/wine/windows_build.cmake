@@ -3,7 +3,7 @@
 # Windows. The game is played by the same end-to-end suite as a Linux game,
 # built for this machine in a build of its own, game-tests/, which plays a
 # test twin of the game through Wine: the game's own objects, with a clock
-# that the tests freeze.
+# that the tests freeze (see game_tests.cmake).
 if(NOT CMAKE_CROSSCOMPILING)
   message(FATAL_ERROR "The tests of the Windows build run from Debian's cross build: "
     "cmake --workflow --preset windows (or configure with -DBUILD_TESTING=OFF to build the game alone)")
@@ -22,11 +22,12 @@ add_test(NAME Windows.UnitTests COMMAND rps_unit_tests)
 add_test(NAME Windows.NeedsNoMinGWLibrary
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
 add_test(NAME Windows.ShippedGamePlays
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_shipped_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-    $<TARGET_FILE:rps>)
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/shipped_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+    $<TARGET_FILE:rps> ${PROJECT_SOURCE_DIR}/debian/tests/scripted-game)
 
 # Starts the game with standard handles that Windows can identify.
-add_executable(windows_launcher windows_launcher.cpp)
+add_executable(windows_launcher wine/launcher.cpp)
+target_include_directories(windows_launcher PRIVATE support)
 target_link_libraries(windows_launcher PRIVATE rps_warnings)
 
 add_executable(rps_test_twin $<TARGET_OBJECTS:rps_main> support/frozen_clock.cpp)
@@ -82,7 +83,7 @@ add_test(NAME Windows.WinePrefix
     sh ${CMAKE_CROSSCOMPILING_EMULATOR} ${WINESERVER})
 add_test(NAME Windows.WineServerStopped
   COMMAND sh -c "\"$1\" -k 2>/dev/null; \"$1\" -w" sh ${WINESERVER})
-set(no_server_left ${CMAKE_CURRENT_SOURCE_DIR}/windows_server_left_test.sh)
+set(no_server_left ${CMAKE_CURRENT_LIST_DIR}/server_left_test.sh)
 add_test(NAME Windows.NoWineServerLeft COMMAND sh ${no_server_left} ${WINESERVER})
 add_test(NAME Windows.NoWineServerLeftFindsOne
   COMMAND sh -c "\"$1\" -p && ! sh \"$2\" \"$1\" && sh \"$2\" \"$1\"; found=$?; \"$1\" -k 2>/dev/null; \"$1\" -w; exit $found"

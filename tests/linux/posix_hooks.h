@@ -3,18 +3,15 @@
 #ifndef RPS_TESTS_POSIX_HOOKS_H
 #define RPS_TESTS_POSIX_HOOKS_H
 
-#include <sys/types.h>
-
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <initializer_list>
 #include <string>
 
-namespace rpstest {
+#include "exit_statuses.h"
 
-// The exit status of a child that could not set up what its test needs:
-// the test is then skipped.
-const int cannotSetUp = 125;
+namespace rpstest {
 
 // The exit status of a child that could not make mounts of its own, having
 // told why on standard error, in one line without its line end: the test

@@ -8,16 +8,40 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
-#include "game_start.h"
+#include "exit_statuses.h"
 #include "processes.h"
 #include "temp_dir.h"
+#include "world.h"
 
 namespace rpstest {
+
+extern const char lineEnd[] = "\r\n";
+extern const int errorOfFolderInTheWay = EACCES;
+extern const bool gameTakesPosixSignals = false;
+extern const bool gameCanPlayAsAnotherUser = false;
+extern const bool systemBeneathFailsGames = true;
+
+std::string reasonBeneathTheGame(int) { return anyReason; }
+
+const std::vector<GameSetup::Shell>& shells() {
+    static const std::vector<GameSetup::Shell> shells = {GameSetup::Shell::testsOwn,
+                                                         GameSetup::Shell::wineCmd};
+    return shells;
+}
+
+// The Microsoft C runtime's rand(), whose numbers Wine's draws too.
+GameGenerator::GameGenerator(std::time_t second) : seed_(static_cast<unsigned>(second)) {}
+
+int GameGenerator::draw() {
+    seed_ = seed_ * 214013u + 2531011u;
+    return static_cast<int>((seed_ >> 16) & 0x7fff);
+}
 
 namespace {
 
@@ -68,8 +92,7 @@ std::vector<std::string> gameCommand(const GameSetup& setup) {
     if (!setup.redirects()) {
         return {RPS_WINE_PATH, RPS_PATH};
     }
-    return setup.windowsShell == GameSetup::WindowsShell::cmd ? throughCmd(setup)
-                                                              : throughTheLauncher(setup);
+    return setup.shell == GameSetup::Shell::wineCmd ? throughCmd(setup) : throughTheLauncher(setup);
 }
 
 // Wine's server keeps its socket in a folder of its own, which it leaves
@@ -102,9 +125,9 @@ void removeServerFolder(const std::string& prefix) {
 // library and its settings too, and is stopped with the game. So does a
 // game that asks for a fresh system. The prefix shares its C: drive with
 // the tests' own prefix.
-struct GameStart::Own {
-    explicit Own(const std::map<std::string, std::string>& fileFailure)
-        : serverEnvironment(fileFailure) {
+struct GameWorld::OwnSystem {
+    explicit OwnSystem(const FileFailure& fileFailure)
+        : serverEnvironment(settingsOf(fileFailure)) {
         namespace fs = std::filesystem;
         const fs::path base = testsWinePrefix();
         const fs::path own = prefix.path();
@@ -114,62 +137,60 @@ struct GameStart::Own {
         fs::copy(base / "dosdevices", own / "dosdevices", fs::copy_options::copy_symlinks);
         fs::create_directory_symlink(base / "drive_c", own / "drive_c");
         serverEnvironment["WINEPREFIX"] = prefix.path();
-        if (!fileFailure.empty()) {
+        if (fileFailure.any()) {
             serverEnvironment["LD_PRELOAD"] = FAIL_ONCE_LIBRARY;
         }
     }
-    ~Own() {
+    ~OwnSystem() {
         // Waits for the server to go, as it saves the prefix's registry on
         // its way out.
         runQuietly({RPS_WINESERVER_PATH, "-k"}, {{"WINEPREFIX", prefix.path()}});
         runQuietly({RPS_WINESERVER_PATH, "-w"}, {{"WINEPREFIX", prefix.path()}});
         removeServerFolder(prefix.path());
     }
-    Own(const Own&) = delete;
-    Own& operator=(const Own&) = delete;
+    OwnSystem(const OwnSystem&) = delete;
+    OwnSystem& operator=(const OwnSystem&) = delete;
 
     TempDir prefix;
     std::map<std::string, std::string> serverEnvironment;
 };
 
-GameStart::GameStart(const GameSetup& setup)
+GameWorld::GameWorld(const GameSetup& setup)
     : setup_(setup),
-      own_(setup.fileFailure.empty() && !setup.freshSystem
-               ? nullptr
-               : std::make_unique<Own>(setup.fileFailure)) {}
+      ownSystem_(setup.fileFailure.any() || setup.freshSystem
+                     ? std::make_unique<OwnSystem>(setup.fileFailure)
+                     : nullptr) {}
 
-GameStart::~GameStart() = default;
+GameWorld::~GameWorld() = default;
 
 // The game's Wine server is started before each game rather than by the
 // game, so that it never runs under a game's file size limit nor holds a
 // game's pipe open. The tests' prefix keeps its server for 5 s after its
 // last game, a prefix of a game's own until the game is stopped. Where one
 // runs already, this does nothing. The runtime folder is made here, as the
-// child cannot.
-void GameStart::beforeFork() const {
-    if (own_ == nullptr) {
+// child cannot. The failure library goes into Wine itself, which writes the
+// game's files; the game's twin has its clock linked in.
+Launch GameWorld::launch() const {
+    if (ownSystem_ == nullptr) {
         runQuietly({RPS_WINESERVER_PATH, "-p5"});
     } else {
-        runQuietly({RPS_WINESERVER_PATH, "-p"}, own_->serverEnvironment);
+        runQuietly({RPS_WINESERVER_PATH, "-p"}, ownSystem_->serverEnvironment);
     }
-    wineRuntimeFolder();
-}
-
-void GameStart::exec() const {
-    setenv("XDG_RUNTIME_DIR", wineRuntimeFolder().c_str(), 1);
-    if (own_ != nullptr) {
-        setenv("WINEPREFIX", own_->prefix.path().c_str(), 1);
+    Launch launch = gameLaunch(setup_, gameCommand(setup_));
+    launch.environment["XDG_RUNTIME_DIR"] = wineRuntimeFolder();
+    if (ownSystem_ != nullptr) {
+        launch.environment["WINEPREFIX"] = ownSystem_->prefix.path();
     }
-    if (setup_.inChild) {
-        setup_.inChild();
+    if (setup_.fileFailure.any()) {
+        launch.preloads.push_back(FAIL_ONCE_LIBRARY);
     }
-    execCommand(gameCommand(setup_));
+    return launch;
 }
 
 // A killed process is gone only once it has died, and Wine may start
 // another, the launcher's game, just as it is killed: the folder is emptied
 // of processes until none is left there.
-void GameStart::kill(pid_t pid, const std::string& folder) const {
+void GameWorld::stop(pid_t pid, const std::string& folder) const {
     ::kill(pid, SIGKILL);
     waitUntil([&] {
         const std::vector<pid_t> left = processesIn(folder);
@@ -180,7 +201,7 @@ void GameStart::kill(pid_t pid, const std::string& folder) const {
     });
 }
 
-std::vector<pid_t> GameStart::gameProcesses(pid_t pid, const std::string& folder) const {
+std::vector<pid_t> GameWorld::gameProcesses(pid_t pid, const std::string& folder) const {
     std::vector<pid_t> processes = processesIn(folder);
     processes.push_back(pid);
     return processes;
@@ -193,12 +214,12 @@ std::vector<pid_t> GameStart::gameProcesses(pid_t pid, const std::string& folder
 // on its way out, once the game has ended, in an assertion of glibc's
 // dynamic loader, which a Windows game cannot print: such a game is
 // started again where it found an empty folder, which the runner empties.
-bool GameStart::startAgain(int exitStatus, const std::string& out, const std::string& err,
-                           bool emptyFolder) const {
+bool GameWorld::failedBeneathTheGame(int exitStatus, const std::string& out, const std::string& err,
+                                     bool emptyFolder) const {
     const std::string loaderAtExit = "Inconsistency detected by ld.so: dl-fini.c: ";
     const bool neverRan = exitStatus == 1 && out.empty() && err.empty() &&
                           setup_.redirectOutput.empty() && setup_.redirectError.empty();
-    const bool failedOnItsWayOut = exitStatus == 127 && emptyFolder &&
+    const bool failedOnItsWayOut = exitStatus == cannotRunProgram && emptyFolder &&
                                    err.compare(0, loaderAtExit.size(), loaderAtExit) == 0 &&
                                    err.find('\n') + 1 >= err.size();
     if (neverRan) {
@@ -210,12 +231,6 @@ bool GameStart::startAgain(int exitStatus, const std::string& out, const std::st
                   << err.substr(0, err.find('\n')) << "): starting the game again" << std::endl;
     }
     return neverRan || failedOnItsWayOut;
-}
-
-const std::vector<GameSetup::WindowsShell>& windowsShells() {
-    static const std::vector<GameSetup::WindowsShell> shells = {GameSetup::WindowsShell::launcher,
-                                                                GameSetup::WindowsShell::cmd};
-    return shells;
 }
 
 }  // namespace rpstest
