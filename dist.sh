@@ -40,8 +40,9 @@ quietLogs=1 atOnce "$work" build $(releaseTargets | cut -d ' ' -f 1)
 # Each release file, dist/rps-VERSION-ARCHIVE, of the folder of that name:
 # the game, the README, the license and the manual page, as plain text in
 # the ZIP, each with modes of its own whatever the umask, and dated by the
-# epoch.
-while read -r preset _ game _ _ archive; do
+# epoch. The rows come on a descriptor of their own, which leaves standard
+# input to the commands.
+while read -r preset _ game _ _ archive <&3; do
   folder=$work/rps-$version-${archive%.tar.gz}
   folder=${folder%.zip}
   mkdir -m 755 "$folder"
@@ -56,7 +57,7 @@ while read -r preset _ game _ _ archive; do
   esac
   find "$folder" -exec touch -h -d "@$epoch" {} +
   packRelease "dist/rps-$version-$archive" "$work"
-done < <(releaseTargets)
+done 3< <(releaseTargets)
 
 releaseSums dist
 ls -l dist
