@@ -14,10 +14,7 @@ fail() {
   exit 1
 }
 
-# No program interpreter and no dynamic section: no library of the system's
-# is needed.
-! readelf -lW "$game" | grep -q INTERP || fail "it asks for a program interpreter"
-readelf -dW "$game" | grep -q 'no dynamic section' || fail "it has a dynamic section"
+reasons=$(sh "$(dirname "$0")/static_executable_test.sh" "$game") || fail "it $reasons"
 
 sh "$scripted" "$game"
 
