@@ -96,6 +96,11 @@ testing::AssertionResult mountsRefusedHere(const std::string& told) {
     // namespace, so the probe takes the child's own way.
     const pid_t probe = fork();
     if (probe == 0) {
+        // Its reason is the game's child's, which the caller tells.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
         enterMountNamespace();
         _exit(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 1);
     }
