@@ -20,7 +20,7 @@ target_link_libraries(rps_unit_tests PRIVATE rps_game GTest::gtest_main rps_warn
 # outside of any test.
 add_test(NAME Windows.UnitTests COMMAND rps_unit_tests)
 add_test(NAME Windows.NeedsNoMinGWLibrary
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dll_test.sh ${CMAKE_OBJDUMP} $<TARGET_FILE:rps>)
 add_test(NAME Windows.ShippedGamePlays
   COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/shipped_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
     $<TARGET_FILE:rps> ${PROJECT_SOURCE_DIR}/debian/tests/scripted-game)
