@@ -1,7 +1,10 @@
 // The runner's own guards: a game that Wine failed to start is started
 // again, a game that hangs, waiting or no longer reading, is stopped with
-// everything it started, and the first game under a file size limit plays
-// as any game, with nothing of the system beneath it running yet.
+// everything it started, whatever signals it ignores, a game writes no file
+// beyond the runner's size limit, and the first game under a file size
+// limit plays as any game, with nothing of the system beneath it running
+// yet.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -196,6 +199,9 @@ TEST(Runner, StopsAGameThatStopsReadingWhileItIsSentInput) {
         // So that a runner that never stops it leaves no game behind once
         // CTest has killed the test.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A hung game may ignore any signal that it can: the runner's stop
+        // must be one that it cannot.
+        for (const int ignored : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(ignored, SIG_IGN);
         for (;;) pause();
     };
     GameSession game(folder.path(), GameSession::Console::pipes, setup);
@@ -216,6 +222,28 @@ TEST(Runner, StopsTheGameOfASessionThatItsTestLeaves) {
 
     EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
     EXPECT_FALSE(leftAChild());
+}
+
+// A game that writes a file without end stops at the runner's file size
+// limit instead of filling the disk: the last byte within the limit is
+// written, the first beyond it is refused. The file is sparse, so that the
+// test itself takes no room.
+TEST(Runner, GameCannotWriteAFileBeyondTheSizeLimit) {
+    TempDir folder;
+    GameSetup setup;
+    setup.inChild = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        const int file = open("sparse", O_WRONLY | O_CREAT, 0600);
+        const off_t limit = fileSizeLimit;
+        if (pwrite(file, "x", 1, limit - 1) != 1) _exit(2);
+        _exit(pwrite(file, "x", 1, limit) < 0 && errno == EFBIG ? 0 : 3);
+    };
+
+    const GameResult result = runGame(folder.path(), "", setup);
+
+    EXPECT_NE(result.exitStatus, 2) << "the last byte within the limit was refused";
+    EXPECT_NE(result.exitStatus, 3) << "a byte beyond the limit was written, or refused otherwise";
+    EXPECT_EQ(result.exitStatus, 0);
 }
 
 #ifndef RPS_GAME_ON_WINDOWS

@@ -58,7 +58,7 @@ std::map<std::string, std::string> settingsOf(const FileFailure& failure) {
 }
 
 void startInChild(const Launch& launch, const std::string& folder) {
-    const rlimit fileSize = {64 << 20, 64 << 20};
+    const rlimit fileSize = {fileSizeLimit, fileSizeLimit};
     if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(folder.c_str()) != 0) {
         _exit(cannotStartGame);
     }

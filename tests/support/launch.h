@@ -37,9 +37,12 @@ Launch gameLaunch(const GameSetup& setup, const std::vector<std::string>& comman
 // happen.
 std::map<std::string, std::string> settingsOf(const FileFailure& failure);
 
+// The largest file that a game may write, so that a game that loops
+// printing stops well before the disk is full.
+const long fileSizeLimit = 64L << 20;
+
 // In the child, its standard streams in place: enters `folder` and starts
-// the game as `launch` says, under a file size limit of 64 MiB, so that a
-// game that loops printing stops well before the disk is full. Exits with
+// the game as `launch` says, under the file size limit. Exits with
 // cannotStartGame when a step fails, and cannotRunProgram when the program
 // cannot run.
 [[noreturn]] void startInChild(const Launch& launch, const std::string& folder);
