@@ -1,9 +1,9 @@
 // The runner's own guards: a game that Wine failed to start is started
 // again, a game that hangs, waiting or no longer reading, is stopped with
-// everything it started, whatever signals it ignores, a game writes no file
-// beyond the runner's size limit, and the first game under a file size
-// limit plays as any game, with nothing of the system beneath it running
-// yet.
+// everything it started, whatever signals it ignores, a game that ends is
+// not taken for stalled, a game writes no file beyond the runner's size
+// limit, and the first game under a file size limit plays as any game, with
+// nothing of the system beneath it running yet.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -222,6 +222,21 @@ TEST(Runner, StopsTheGameOfASessionThatItsTestLeaves) {
 
     EXPECT_EQ(processesIn(folder.path()), std::vector<pid_t>());
     EXPECT_FALSE(leftAChild());
+}
+
+// A game that ends before it fills the room left on its console is not
+// taken for stalled: the test's step for a stalled game never runs.
+TEST(Runner, GameThatEndsBeforeItStallsIsNotTakenForStalled) {
+    TempDir folder;
+    GameSetup setup;
+    setup.inChild = [] { _exit(0); };
+    bool stalled = false;
+
+    const GameResult result = runStalledGame(
+        folder.path(), "", 4096, [&](pid_t) { stalled = true; }, setup);
+
+    EXPECT_FALSE(stalled);
+    EXPECT_EQ(result.exitStatus, 0);
 }
 
 // A game that writes a file without end stops at the runner's file size
