@@ -86,6 +86,7 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
 
         setup.inChild = [&] { failToStart(session, c.failures, c.slot, c.told); };
         GameSession game(folder.path(), GameSession::Console::pipes, setup);
+        EXPECT_EQ(game.readUntil(gameLines("Match # 1\n")), c.exitStatus == 0);
         game.send(letters);
         EXPECT_EQ(game.wait(), c.exitStatus);
         EXPECT_EQ(game.output(), out);

@@ -341,7 +341,9 @@ bool GameSession::readUntil(const std::string& text) {
                 searchFrom_ = at + text.size();
                 found = true;
             }
-            return found || !readOutput(fromGame_, output_, 10);
+            // Its output closed, the game has ended, unless it never ran
+            // and is started again.
+            return found || (!readOutput(fromGame_, output_, 10) && exitedYet());
         },
         guard_);
     return found;
