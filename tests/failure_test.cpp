@@ -87,7 +87,7 @@ TEST(Failure, IsToldOnceAndTheGameIsPlayedOut) {
 }
 
 #ifndef RPS_GAME_ON_WINDOWS
-TEST(Failure, IsToldOnceAndTheGameIsPlayedOutWithPosixMechanisms) {
+TEST(PosixFailure, IsToldOnceAndTheGameIsPlayedOut) {
     const GameResult withMoves = playInFreshFolder(moves).result;
     const GameResult withoutInput = playInFreshFolder("").result;
     ASSERT_EQ(withMoves.exitStatus, 0);
@@ -180,7 +180,7 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
 // so that the game finds no null device.
 void hideNullDevice() { mountPrivateTmpfs({"/dev"}); }
 
-TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscriptWithPosixMechanisms) {
+TEST(PosixFailure, ClosedStandardDescriptorsStayOutOfTheTranscript) {
     const std::string movesActions =
         parseConsole(playInFreshFolder(moves).result.out).userActions();
     const std::string allRock(100, 'r');
@@ -237,7 +237,7 @@ TEST(Failure, ClosedStandardDescriptorsStayOutOfTheTranscriptWithPosixMechanisms
 // write, is told with the reason that the folder gave, not with that of a
 // later look for the file, which is not there either. Root may write any
 // folder, so a test run by root plays as another user.
-TEST(Failure, FolderThatThePlayerMayNotWriteIsToldAsSuch) {
+TEST(PosixFailure, FolderThatThePlayerMayNotWriteIsToldAsSuch) {
     const GameResult normal = playInFreshFolder(moves).result;
     ASSERT_EQ(normal.exitStatus, 0);
     TempDir folder;
@@ -264,7 +264,7 @@ TEST(Failure, FolderThatThePlayerMayNotWriteIsToldAsSuch) {
 // standard descriptor taken, no file may take it either: the game plays
 // without a record, tells why, and reading or writing the closed stream
 // still fails and is told, as `prlimit --nofile=4 rps >&-` shows.
-TEST(Failure, ClosedStandardDescriptorThatCannotBeKeptTakenLeavesNoRecord) {
+TEST(PosixFailure, ClosedStandardDescriptorThatCannotBeKeptTakenLeavesNoRecord) {
     const GameResult withoutInput = playInFreshFolder("").result;
     ASSERT_EQ(withoutInput.exitStatus, 0);
     const std::string tooManyFiles = toldFailure("write " + transcriptName, EMFILE);
@@ -349,7 +349,7 @@ TEST(Failure, MessageIsWrittenWhole) {
 }
 
 #ifndef RPS_GAME_ON_WINDOWS
-TEST(Failure, MessageIsWrittenWholeWithPosixMechanisms) {
+TEST(PosixFailure, MessageIsWrittenWhole) {
     expectWrittenWhole(
         {"standard input a folder", [] { openAs(STDIN_FILENO, ".", O_RDONLY | O_DIRECTORY); },
          gameLines("Match # 1\n" + prompt + "\n"), toldFailure("read standard input", EISDIR)});
@@ -370,7 +370,7 @@ bool waitForMessage(const GameSession& game) {
 // /proc/self/fd/1 do, is that stream, although the game keeps only a
 // stand-in there: the game tells so where standard error is open, writes no
 // record, plays the whole game and ends with exit status 1.
-TEST(Failure, TranscriptNamingAClosedStreamIsThatStream) {
+TEST(PosixFailure, TranscriptNamingAClosedStreamIsThatStream) {
     const GameResult withMoves = playInFreshFolder(moves).result;
     const GameResult withoutInput = playInFreshFolder("").result;
     ASSERT_EQ(withMoves.exitStatus, 0);
@@ -413,7 +413,7 @@ TEST(Failure, TranscriptNamingAClosedStreamIsThatStream) {
 }
 // Reading a closed standard input fails, as the test above shows, whether or
 // not a file takes descriptor 0; the transcript must still not be that file.
-TEST(Failure, TranscriptNeverTakesClosedStandardInput) {
+TEST(PosixFailure, TranscriptNeverTakesClosedStandardInput) {
     TempDir folder;
     GameSetup setup;
     setup.inChild = [] { close(STDIN_FILENO); };
@@ -435,7 +435,7 @@ TEST(Failure, TranscriptNeverTakesClosedStandardInput) {
     EXPECT_EQ(descriptorZero.find(transcriptName), std::string::npos) << descriptorZero;
 }
 // With SIGPIPE at its default, a console program ends when its reader does.
-TEST(Failure, AbandonedPipeEndsTheGameBySignal) {
+TEST(PosixFailure, AbandonedPipeEndsTheGameBySignal) {
     TempDir folder;
     GameSetup setup;
     setup.inChild = [] {
@@ -450,7 +450,7 @@ TEST(Failure, AbandonedPipeEndsTheGameBySignal) {
 }
 // A console that fails once and then works again, as a non-blocking pipe
 // does once it is drained: the game tells it and never writes to it again.
-TEST(Failure, ConsoleThatFailsOnceStaysUnwritten) {
+TEST(PosixFailure, ConsoleThatFailsOnceStaysUnwritten) {
     // A whole game's letters, as the game's input stays open.
     std::string letters;
     for (int match = 0; match < 100; ++match) letters += "rps"[match % 3];
@@ -480,7 +480,7 @@ TEST(Failure, ConsoleThatFailsOnceStaysUnwritten) {
 // Input that fails once and then has letters, as a non-blocking pipe that is
 // empty at first: the game tells it and plays the rest as at the end of
 // input, without reading the letters that come later.
-TEST(Failure, InputThatFailsOnceIsNotReadAgain) {
+TEST(PosixFailure, InputThatFailsOnceIsNotReadAgain) {
     const GameResult normal = playInFreshFolder("").result;
     const std::size_t firstMatch = normal.out.find("Match # 2\n");
     TempDir folder;

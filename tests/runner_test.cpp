@@ -266,7 +266,7 @@ TEST(Runner, GameCannotWriteAFileBeyondTheSizeLimit) {
 // A child whose mounts fail by a fault of the tests, here a tmpfs on a
 // folder that is not there, is told apart from a system that refuses the
 // tests' user mounts of its own: its test fails, and is not skipped.
-TEST(Runner, TellsAMountThatFailedFromASystemThatRefusesMounts) {
+TEST(PosixRunner, TellsAMountThatFailedFromASystemThatRefusesMounts) {
     TempDir folder;
     GameSetup setup;
     setup.inChild = [] { mountPrivateTmpfs({"no-such-folder"}); };

@@ -335,7 +335,7 @@ TEST(SecondGame, PlaysWhenTheFirstHoldsNothing) {
 #ifndef RPS_GAME_ON_WINDOWS
 // Any other program's lock on the file, even one for reading only, keeps a
 // game from recording there, as a game cannot tell it from another game.
-TEST(SecondGame, IsHeldOffByAnyOtherLockOnTheFile) {
+TEST(PosixSecondGame, IsHeldOffByAnyOtherLockOnTheFile) {
     const PlayedGame alone = playInFreshFolder(moves);
     TempDir folder;
     const std::string old = transcriptHeader + "1, 1, 0\n";

@@ -11,7 +11,7 @@ namespace {
 using namespace rpstest;
 
 #ifndef RPS_GAME_ON_WINDOWS
-TEST(Terminal, EachPromptAppearsBeforeTheGameWaits) {
+TEST(PosixTerminal, EachPromptAppearsBeforeTheGameWaits) {
     // A terminal ends each line with CR LF.
     const std::string promptLine = prompt + "\r\n";
     TempDir folder;

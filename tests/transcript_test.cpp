@@ -213,8 +213,11 @@ TEST_F(TranscriptFile, DeviceOrFifoIsWrittenAsAnyFile) {
 }
 
 #ifndef RPS_GAME_ON_WINDOWS
+// Its cases of POSIX mechanisms, which the Windows build leaves out by name.
+class PosixTranscriptFile : public TranscriptFile {};
+
 // A new transcript may be read by everyone the user's umask allows.
-TEST_F(TranscriptFile, IsCreatedWithTheModeTheUmaskLeaves) {
+TEST_F(PosixTranscriptFile, IsCreatedWithTheModeTheUmaskLeaves) {
     const struct {
         const char* name;
         mode_t umask;
@@ -238,7 +241,7 @@ TEST_F(TranscriptFile, IsCreatedWithTheModeTheUmaskLeaves) {
 // The file is closed once the last match is recorded, before the summary:
 // a close that fails is told while the game still waits for its last
 // character.
-TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
+TEST_F(PosixTranscriptFile, IsClosedBeforeTheSummary) {
     GameSetup setup;
     setup.fileFailure = {FileFailure::Call::close};
     GameSession session(folder.path(), GameSession::Console::pipes, setup);
@@ -256,7 +259,7 @@ TEST_F(TranscriptFile, IsClosedBeforeTheSummary) {
 // service, the game writes its record as it would with the lock. A lock of
 // the test's own is on the file, so a game whose lock was refused for that
 // instead, and not as the system cannot lock, would leave the file alone.
-TEST_F(TranscriptFile, IsWrittenWhereFilesCannotBeLocked) {
+TEST_F(PosixTranscriptFile, IsWrittenWhereFilesCannotBeLocked) {
     writeWholeFile(transcriptPath(), "an old record\n");
     const int reader = lockForReading(transcriptPath());
     ASSERT_GE(reader, 0);

@@ -248,7 +248,7 @@ TEST(WholeRecords, ReadOnlyTranscriptAsInputIsToldAsStandardInput) {
 }
 
 #ifndef RPS_GAME_ON_WINDOWS
-TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamagedWithPosixMechanisms) {
+TEST(PosixWholeRecords, NoRecordIsLostAndNoOtherFileDamaged) {
     const std::string& moves = spelledOutMoves;
     const PlayedGame withMoves = playInFreshFolder(moves);
     ASSERT_EQ(withMoves.result.exitStatus, 0);
@@ -299,7 +299,7 @@ TEST(WholeRecords, NoRecordIsLostAndNoOtherFileDamagedWithPosixMechanisms) {
 // The transcript is renamed while the game runs and a second game's file
 // takes its name; then the first game's file fails. The first game cuts its
 // own file back to whole records, and leaves the other file alone.
-TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
+TEST(PosixWholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
     const std::string& moves = spelledOutMoves;
     const PlayedGame normal = playInFreshFolder(moves);
     const std::string secondGame = transcriptHeader + "1, 1, 0\n";
@@ -335,7 +335,7 @@ TEST(WholeRecords, RenamedTranscriptIsCutBackAndTheNewOneLeftAlone) {
 // files: a transcript like that of standard input is not standard input.
 // Both live on fresh tmpfs mounts, where the first file made gets the same
 // number, and vanish with the game's mount namespace.
-TEST(WholeRecords, SameInodeNumberOnAnotherFileSystemIsAnotherFile) {
+TEST(PosixWholeRecords, SameInodeNumberOnAnotherFileSystemIsAnotherFile) {
     const PlayedGame normal = playInFreshFolder(spelledOutMoves);
     TempDir folder;
     ASSERT_EQ(mkdir(folder.file("in").c_str(), 0755), 0);
@@ -374,7 +374,7 @@ TEST(WholeRecords, SameInodeNumberOnAnotherFileSystemIsAnotherFile) {
 // game leaves it to that stream, tells so, and keeps no end of it open, as
 // its own write end of its input would keep that input from ever ending.
 // Each input holds its letters and has no writer left.
-TEST(WholeRecords, FifoOrPipeOnAStreamIsLeftToThatStream) {
+TEST(PosixWholeRecords, FifoOrPipeOnAStreamIsLeftToThatStream) {
     const std::string letters = "r\np\n";
     const PlayedGame normal = playInFreshFolder(letters);
     ASSERT_EQ(normal.result.exitStatus, 0);
@@ -451,7 +451,7 @@ void makeShared(const TempDir& folder) { ASSERT_EQ(chmod(folder.path().c_str(), 
 // shared folders, plays without a record, tells why and leaves every file as
 // it was. Root, which may write any file, plays; the names are made
 // another user's.
-TEST(WholeRecords, AnotherUsersNameInASharedFolderIsNotTaken) {
+TEST(PosixWholeRecords, AnotherUsersNameInASharedFolderIsNotTaken) {
     const PlayedGame normal = playInFreshFolder(spelledOutMoves);
     ASSERT_EQ(normal.result.exitStatus, 0);
     const std::string playersFile = "a file of the player's\n";
@@ -520,7 +520,7 @@ TEST(WholeRecords, AnotherUsersNameInASharedFolderIsNotTaken) {
 // shared: in a folder that everyone may clean, or that its owner alone may
 // write, another user's file that the player may write is the record as
 // any such file is.
-TEST(WholeRecords, AnotherUsersFileOutsideASharedFolderIsTaken) {
+TEST(PosixWholeRecords, AnotherUsersFileOutsideASharedFolderIsTaken) {
     const PlayedGame normal = playInFreshFolder(spelledOutMoves);
     ASSERT_EQ(normal.result.exitStatus, 0);
     const struct {
@@ -553,7 +553,7 @@ TEST(WholeRecords, AnotherUsersFileOutsideASharedFolderIsTaken) {
 // In a shared folder the player's own names, and the folder owner's, are
 // taken as anywhere: the game creates its file or empties its old one,
 // follows a link, and writes a FIFO once someone reads it.
-TEST(WholeRecords, PlayersOwnNameInASharedFolderIsTaken) {
+TEST(PosixWholeRecords, PlayersOwnNameInASharedFolderIsTaken) {
     const PlayedGame normal = playInFreshFolder(spelledOutMoves);
     ASSERT_EQ(normal.result.exitStatus, 0);
     const auto linkTo = [](const std::string& target) {
@@ -629,7 +629,7 @@ TEST(WholeRecords, PlayersOwnNameInASharedFolderIsTaken) {
 // A FIFO in the transcript's place holds the game at its start until a
 // reader opens it; a reader that quits ends the game by SIGPIPE, as a
 // reader of standard output that quits does.
-TEST(WholeRecords, FifoWhoseReaderQuitsEndsTheGameBySignal) {
+TEST(PosixWholeRecords, FifoWhoseReaderQuitsEndsTheGameBySignal) {
     TempDir folder;
     ASSERT_EQ(mkfifo(folder.file(transcriptName).c_str(), 0600), 0);
     std::string header;

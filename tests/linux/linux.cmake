@@ -21,37 +21,11 @@ add_dependencies(game_process ${test_game})
 add_executable(rps_unit_tests game_rules_test.cpp)
 target_link_libraries(rps_unit_tests PRIVATE rps_game GTest::gtest_main rps_warnings)
 
-# The cases fenced for POSIX in the suite's sources, as a GoogleTest filter:
-# each TEST, TEST_F or TEST_P between a line "#ifndef RPS_GAME_ON_WINDOWS"
-# and the next "#endif". CI compares the cases labelled "every system"
-# with those that the Windows build of the suite lists, which its compiler
-# saw, so that a case fenced any other way, or a fence read wrong, fails it.
-function(posix_cases result)
-  set(cases)
-  foreach(source ${ARGN})
-    file(STRINGS ${source} lines REGEX "^(#ifndef RPS_GAME_ON_WINDOWS|#endif|TEST(_F|_P)?\\()")
-    set(fenced OFF)
-    foreach(line IN LISTS lines)
-      if(line MATCHES "^#ifndef")
-        set(fenced ON)
-      elseif(line MATCHES "^#endif")
-        set(fenced OFF)
-      elseif(fenced AND line MATCHES "^TEST(_F|_P)?\\(([A-Za-z0-9_]+), *([A-Za-z0-9_]+)")
-        list(APPEND cases "${CMAKE_MATCH_2}.${CMAKE_MATCH_3}")
-      endif()
-    endforeach()
-  endforeach()
-  list(JOIN cases ":" filter)
-  set(${result} ${filter} PARENT_SCOPE)
-endfunction()
-posix_cases(posix_filter ${suite_sources})
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${suite_sources})
-
 if(programs_run)
   gtest_discover_tests(rps_unit_tests)
-  gtest_discover_tests(rps_tests TEST_FILTER "-${posix_filter}"
+  gtest_discover_tests(rps_tests TEST_FILTER "-${posix_cases}"
     PROPERTIES TIMEOUT ${test_timeout} LABELS "every system")
-  gtest_discover_tests(rps_tests TEST_FILTER "${posix_filter}" PROPERTIES TIMEOUT ${test_timeout} LABELS POSIX)
+  gtest_discover_tests(rps_tests TEST_FILTER "${posix_cases}" PROPERTIES TIMEOUT ${test_timeout} LABELS POSIX)
 
   # The installed game runs through the emulator too, where there is one.
   add_test(NAME Install.GameAndManualPage

@@ -14,7 +14,8 @@ target_compile_definitions(game_process PRIVATE RPS_PATH="${RPS_WINDOWS_GAME}"
 
 # The cross build includes this file, which names the suite's tests by
 # the discovery's own include files, to run them among its own.
-gtest_discover_tests(rps_tests PROPERTIES TIMEOUT ${test_timeout} LABELS "every system")
+gtest_discover_tests(rps_tests TEST_FILTER "-${posix_cases}"
+  PROPERTIES TIMEOUT ${test_timeout} LABELS "every system")
 get_property(discovered DIRECTORY PROPERTY TEST_INCLUDE_FILES)
 list(TRANSFORM discovered REPLACE "(.+)" "include(\"\\1\")\n")
 list(JOIN discovered "" includes)
