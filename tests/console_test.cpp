@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "console_model.h"
-#include "game_process.h"
+#include "game_model.h"
+#include "runner.h"
 
 namespace {
 

@@ -19,7 +19,8 @@
 
 #include "console_model.h"
 #include "expected_transcript.h"
-#include "game_process.h"
+#include "game_model.h"
+#include "runner.h"
 #ifndef RPS_GAME_ON_WINDOWS
 #include "posix_hooks.h"
 #endif

@@ -7,7 +7,8 @@
 
 #include "console_model.h"
 #include "expected_transcript.h"
-#include "game_process.h"
+#include "game_model.h"
+#include "runner.h"
 
 namespace {
 

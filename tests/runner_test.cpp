@@ -4,6 +4,8 @@
 // not taken for stalled, a game writes no file beyond the runner's size
 // limit, and the first game under a file size limit plays as any game, with
 // nothing of the system beneath it running yet.
+#include "runner.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,7 +24,8 @@
 
 #include "console_model.h"
 #include "expected_transcript.h"
-#include "game_process.h"
+#include "game_model.h"
+#include "processes.h"
 #ifndef RPS_GAME_ON_WINDOWS
 #include "posix_hooks.h"
 #endif

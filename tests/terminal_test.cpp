@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console_model.h"
-#include "game_process.h"
+#include "runner.h"
 
 namespace {
 

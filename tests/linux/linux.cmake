@@ -12,11 +12,11 @@ else()
   include(${CMAKE_CURRENT_LIST_DIR}/preloaded_shims.cmake)
 endif()
 
-target_sources(game_process PRIVATE linux/world_linux.cpp linux/posix_hooks.cpp)
-target_include_directories(game_process PUBLIC linux)
-target_compile_definitions(game_process PRIVATE RPS_PATH="$<TARGET_FILE:${test_game}>"
+target_sources(harness PRIVATE linux/world_linux.cpp linux/posix_hooks.cpp)
+target_include_directories(harness PUBLIC linux)
+target_compile_definitions(harness PRIVATE RPS_PATH="$<TARGET_FILE:${test_game}>"
   FROZEN_CLOCK_LIBRARY="${clock_preload}" FAIL_ONCE_LIBRARY="${failure_preload}")
-add_dependencies(game_process ${test_game})
+add_dependencies(harness ${test_game})
 
 add_executable(rps_unit_tests game_rules_test.cpp)
 target_link_libraries(rps_unit_tests PRIVATE rps_game GTest::gtest_main rps_warnings)

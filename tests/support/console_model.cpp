@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "tested_game.h"
+#include "game_model.h"
 #include "world.h"
 
 namespace rpstest {

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tested_game.h"
+#include "game_model.h"
 #include "world.h"
 
 namespace rpstest {

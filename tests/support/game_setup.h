@@ -7,9 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "tested_game.h"
-
 namespace rpstest {
+
+// The second every test game sees as the current time (2026-01-01 00:00:00 UTC).
+const std::time_t frozenSecond = 1767225600;
 
 // A call on the game's transcript that the tests' failure library makes
 // fail, as a real file system can (see support/fail_once.cpp).

@@ -5,25 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 #include "exit_statuses.h"
+#include "hang_guard.h"
 
 namespace rpstest {
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds guard) {
-    const auto deadline = std::chrono::steady_clock::now() + guard;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 void execCommand(const std::vector<std::string>& command) {
     std::vector<char*> argv;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files.h"
-#include "processes.h"
+#include "hang_guard.h"
 
 namespace rpstest {
 

@@ -2,7 +2,9 @@
 // the runner's child natively or through the build's emulator
 // (linux/world_linux.cpp), and a Windows game, run through Wine
 // (wine/world_wine.cpp). CMake builds the side of the tested game; the rest
-// of the tests asks this interface, never which world it is in.
+// of the tests asks this interface, never which world it is in. A test's
+// GameSetup says how its game starts; the runner makes a GameWorld of it
+// for all the game's starts, and takes a Launch from it before each.
 #ifndef RPS_TESTS_WORLD_H
 #define RPS_TESTS_WORLD_H
 

@@ -4,11 +4,11 @@
 # (world_wine.cpp). The failure library is preloaded into Wine, which
 # writes the game's files, and into a Wine server of the game's own.
 add_preloaded_shim(fail_once)
-add_dependencies(game_process fail_once)
+add_dependencies(harness fail_once)
 
-target_sources(game_process PRIVATE wine/world_wine.cpp)
-target_compile_definitions(game_process PUBLIC RPS_GAME_ON_WINDOWS)
-target_compile_definitions(game_process PRIVATE RPS_PATH="${RPS_WINDOWS_GAME}"
+target_sources(harness PRIVATE wine/world_wine.cpp)
+target_compile_definitions(harness PUBLIC RPS_GAME_ON_WINDOWS)
+target_compile_definitions(harness PRIVATE RPS_PATH="${RPS_WINDOWS_GAME}"
   RPS_WINE_PATH="${RPS_WINE}" RPS_WINESERVER_PATH="${RPS_WINESERVER}"
   RPS_LAUNCHER_PATH="${RPS_WINDOWS_LAUNCHER}" FAIL_ONCE_LIBRARY="$<TARGET_FILE:fail_once>")
 

@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "exit_statuses.h"
+#include "game_model.h"
+#include "hang_guard.h"
 #include "processes.h"
 #include "temp_dir.h"
 #include "world.h"

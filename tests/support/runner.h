@@ -3,8 +3,8 @@
 // folder, the pipes, the terminal, the hang guard and the stall detector.
 // How the game is started and stopped, natively or through Wine, is its
 // world's (world.h).
-#ifndef RPS_TESTS_GAME_PROCESS_H
-#define RPS_TESTS_GAME_PROCESS_H
+#ifndef RPS_TESTS_RUNNER_H
+#define RPS_TESTS_RUNNER_H
 
 #include <sys/types.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "files.h"
-#include "processes.h"
+#include "hang_guard.h"
 #include "temp_dir.h"
 #include "world.h"
 

@@ -2,13 +2,15 @@
 // a draw, and the words of its messages, as the tests' own model of the
 // game. What depends on the world it is tested in, a Linux game natively or
 // through QEMU or a Windows game through Wine, is world.h's.
-#ifndef RPS_TESTS_TESTED_GAME_H
-#define RPS_TESTS_TESTED_GAME_H
+#ifndef RPS_TESTS_GAME_MODEL_H
+#define RPS_TESTS_GAME_MODEL_H
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <string>
+
+#include "game_setup.h"
 
 namespace rpstest {
 
@@ -27,9 +29,6 @@ std::string gameLines(const std::string& text);
 
 // The file the game records its matches in, in its working folder.
 const std::string transcriptName = "RPS_transcript.txt";
-
-// The second every test game sees as the current time (2026-01-01 00:00:00 UTC).
-const std::time_t frozenSecond = 1767225600;
 
 // The computer's action for a draw taken modulo 1000, split at 300 and
 // 700, as the tests' model of the game has it: written again here so that

@@ -1,4 +1,4 @@
-#include "tested_game.h"
+#include "game_model.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // hang guard, the loop that starts a game again where the system beneath it
 // failed it, and GameSession. How a game is launched, found and stopped is
 // its world's (world.h); when it stalls, the stall detector's.
-#include "game_process.h"
+#include "runner.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "exit_statuses.h"
+#include "game_model.h"
 #include "launch.h"
 #include "stall_detector.h"
 
