@@ -4,6 +4,7 @@
 # tests are still built, and one test tells, in one line, why they are
 # skipped; any other failure stops the build. programs_run says which.
 set(programs_run ON)
+file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/none_ran.txt)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(probe_expected "a program for this CPU ran")
   try_run(probe_status probe_built ${CMAKE_CURRENT_BINARY_DIR}/emulator_probe
@@ -12,6 +13,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   string(STRIP "${probe_output}" probe_output)
   if(probe_status EQUAL 77)
     set(programs_run OFF)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/none_ran.txt "${probe_output}\n")
     add_test(NAME Emulator.RunsThisCpu COMMAND sh -c "echo '${probe_output}'; exit 77")
     set_tests_properties(Emulator.RunsThisCpu PROPERTIES SKIP_RETURN_CODE 77)
   elseif(NOT probe_status EQUAL 0 OR NOT probe_output STREQUAL probe_expected)
