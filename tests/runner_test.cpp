@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -35,15 +36,52 @@ namespace {
 using namespace rpstest;
 
 // In the child: ends it with exit status 1, having written `told` to the
-// standard stream `slot`, each time until it has started `failures` times;
-// the starts are counted in `file`. With nothing told, that is how Wine
-// fails now and then to start a program.
+// standard stream `slot`, until it has done so `failures` times; with
+// nothing told, that is how Wine fails now and then to start a program.
+// Each start is recorded in `file`: "f" for such a failure, "s" for a
+// start let through to the game.
 void failToStart(const std::string& file, std::size_t failures, int slot, const std::string& told) {
-    const std::string starts = readFile(file) + "x";
-    writeWholeFile(file, starts);
-    if (starts.size() > failures) return;
+    const std::string starts = readFile(file);
+    if (static_cast<std::size_t>(std::count(starts.begin(), starts.end(), 'f')) >= failures) {
+        writeWholeFile(file, starts + "s");
+        return;
+    }
+    writeWholeFile(file, starts + "f");
     writeAll(slot, told);
     _exit(1);
+}
+
+// What the runner prints on the test's standard output while this lives.
+class RunnersOutput {
+public:
+    RunnersOutput() { testing::internal::CaptureStdout(); }
+    ~RunnersOutput() {
+        if (!taken_) testing::internal::GetCapturedStdout();
+    }
+    std::string take() {
+        taken_ = true;
+        return testing::internal::GetCapturedStdout();
+    }
+
+private:
+    bool taken_ = false;
+};
+
+// Whether failToStart recorded the starts `expected`, each start after the
+// first told by the runner in a line of `told`, its standard output. Under
+// Wine, a start let through may meet Wine's own failed start on top of the
+// staged ones, after which the game is started once more.
+testing::AssertionResult startsWere(const std::string& starts, const std::string& told,
+                                    const std::string& expected) {
+    const auto startsAgain = static_cast<std::size_t>(std::count(told.begin(), told.end(), '\n'));
+    if ((starts == expected ||
+         (systemBeneathFailsGames && expected.back() == 's' && starts == expected + "s")) &&
+        startsAgain + 1 == starts.size()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the starts were \"" << starts << "\", not \"" << expected
+                                       << "\", and the runner told:\n"
+                                       << told;
 }
 
 // Under Wine, and only there, a game that Wine failed to start is started
@@ -57,21 +95,22 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
     const struct {
         const char* name;
         std::size_t failures;
-        int slot;            // the stream that a failing start writes to
-        std::string told;    // what it writes there
-        std::size_t starts;  // under Wine; elsewhere every game starts once
+        int slot;                // the stream that a failing start writes to
+        std::string told;        // what it writes there
+        std::string wineStarts;  // elsewhere every game starts once: "f"
         int exitStatus;
     } cases[] = {
-        {"one failure", 1, STDERR_FILENO, "", 2, systemBeneathFailsGames ? 0 : 1},
-        {"always failing", 10, STDERR_FILENO, "", 3, 1},
-        {"failing, telling why on standard error", 1, STDERR_FILENO, told, 1, 1},
-        {"failing, telling why on standard output", 1, STDOUT_FILENO, told, 1, 1},
+        {"one failure", 1, STDERR_FILENO, "", "fs", systemBeneathFailsGames ? 0 : 1},
+        {"always failing", 10, STDERR_FILENO, "", "fff", 1},
+        {"failing, telling why on standard error", 1, STDERR_FILENO, told, "f", 1},
+        {"failing, telling why on standard output", 1, STDOUT_FILENO, told, "f", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir counts;
         const std::string wholeGame = counts.file("whole game");
         const std::string session = counts.file("session");
+        const std::string starts = systemBeneathFailsGames ? c.wineStarts : "f";
         TempDir folder;
         GameSetup setup;
         setup.inChild = [&] { failToStart(wholeGame, c.failures, c.slot, c.told); };
@@ -80,21 +119,28 @@ TEST(Runner, StartsAgainOnlyAGameThatWineFailedToStart) {
                                                           : "";
         const std::string err = c.exitStatus != 0 && c.slot == STDERR_FILENO ? c.told : "";
 
+        RunnersOutput ofTheGame;
         const GameResult result = runGame(folder.path(), letters, setup);
+        const std::string toldOfTheGame = ofTheGame.take();
 
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_EQ(result.out, out);
         EXPECT_EQ(result.err, err);
-        EXPECT_EQ(readFile(wholeGame).size(), systemBeneathFailsGames ? c.starts : 1);
+        EXPECT_TRUE(startsWere(readFile(wholeGame), toldOfTheGame, starts));
 
+        TempDir sessionFolder;
         setup.inChild = [&] { failToStart(session, c.failures, c.slot, c.told); };
-        GameSession game(folder.path(), GameSession::Console::pipes, setup);
-        EXPECT_EQ(game.readUntil(gameLines("Match # 1\n")), c.exitStatus == 0);
+        RunnersOutput ofTheSession;
+        GameSession game(sessionFolder.path(), GameSession::Console::pipes, setup);
+        const bool matchOne = game.readUntil(gameLines("Match # 1\n"));
         game.send(letters);
-        EXPECT_EQ(game.wait(), c.exitStatus);
+        const int exitStatus = game.wait();
+        const std::string toldOfTheSession = ofTheSession.take();
+        EXPECT_EQ(matchOne, c.exitStatus == 0);
+        EXPECT_EQ(exitStatus, c.exitStatus);
         EXPECT_EQ(game.output(), out);
         EXPECT_EQ(game.errorOutput(), err);
-        EXPECT_EQ(readFile(session).size(), systemBeneathFailsGames ? c.starts : 1);
+        EXPECT_TRUE(startsWere(readFile(session), toldOfTheSession, starts));
     }
 }
 
