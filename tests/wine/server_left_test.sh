@@ -1,6 +1,7 @@
 #!/bin/sh
 # Fails where a Wine server of the tests' prefix still runs, even one on its
-# way out, and then stops it and waits for it. The prefix is the one that
+# way out, or any Wine process of the prefix, such as its rpcss.exe, and
+# then stops them and waits for the server. The prefix is the one that
 # WINEPREFIX names, or ~/.wine. A server works in the prefix as it starts,
 # then in a folder named by the prefix's device and inode numbers,
 # server-DEVICE-INODE in hexadecimal. Argument: wineserver.
@@ -8,13 +9,25 @@ set -eu
 prefix=$(readlink -f "${WINEPREFIX:-$HOME/.wine}")
 folder=$(printf 'server-%s-%x' "$(stat -c %D "$prefix")" "$(stat -c %i "$prefix")")
 server=$(readlink -f "$1")
+wine=$(dirname "$server")
+named=${WINEPREFIX:-$prefix}
+
+stopAll() {
+  echo "$1 of the tests' prefix still ran once they had ended, and was stopped"
+  "$server" -k 2>/dev/null || true
+  "$server" -w
+  exit 1
+}
+
 for exe in $(find /proc/[0-9]*/exe -maxdepth 0 -lname "$server" 2>/dev/null); do
   case $(readlink "${exe%/exe}/cwd" || true) in
-    "$prefix" | */"$folder")
-      echo "a Wine server of the tests' prefix still ran once they had ended, and was stopped"
-      "$1" -k 2>/dev/null || true
-      "$1" -w
-      exit 1
-      ;;
+    "$prefix" | */"$folder") stopAll "a Wine server" ;;
   esac
+done
+# Wine's programs run as its loader, which names the prefix it was started in.
+for exe in $(find /proc/[0-9]*/exe -maxdepth 0 -lname "$wine/*" 2>/dev/null); do
+  if tr '\0' '\n' <"${exe%/exe}/environ" 2>/dev/null |
+    grep -Fqx -e "WINEPREFIX=$prefix" -e "WINEPREFIX=$named"; then
+    stopAll "a Wine program"
+  fi
 done

@@ -168,15 +168,18 @@ GameWorld::~GameWorld() = default;
 // The game's Wine server is started before each game rather than by the
 // game, so that it never runs under a game's file size limit nor holds a
 // game's pipe open. The tests' prefix keeps its server for 5 s after its
-// last game, a prefix of a game's own until the game is stopped. Where one
-// runs already, this does nothing. The runtime folder is made here, as the
+// last game, a prefix of a game's own until the game is stopped, or for
+// the hang guard after it where the test dies before it stops the server,
+// which then goes with Wine's programs, such as rpcss.exe. Where one runs
+// already, this does nothing. The runtime folder is made here, as the
 // child cannot. The failure library goes into Wine itself, which writes the
 // game's files; the game's twin has its clock linked in.
 Launch GameWorld::launch() const {
     if (ownSystem_ == nullptr) {
         runQuietly({RPS_WINESERVER_PATH, "-p5"});
     } else {
-        runQuietly({RPS_WINESERVER_PATH, "-p"}, ownSystem_->serverEnvironment);
+        runQuietly({RPS_WINESERVER_PATH, "-p" + std::to_string(hangGuard.count())},
+                   ownSystem_->serverEnvironment);
     }
     Launch launch = gameLaunch(setup_, gameCommand(setup_));
     launch.environment["XDG_RUNTIME_DIR"] = wineRuntimeFolder();
