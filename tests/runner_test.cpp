@@ -274,6 +274,28 @@ TEST(Runner, StopsTheGameOfASessionThatItsTestLeaves) {
     EXPECT_FALSE(leftAChild());
 }
 
+// A session's read finds each text after what the reads before found: a
+// prompt found once is not found again while the game waits for a letter.
+TEST(Runner, SessionReadFindsEachTextOnlyOnce) {
+    TempDir folder;
+    GameSession game(folder.path());
+    ASSERT_TRUE(game.readUntil(gameLines("Match # 1\n" + prompt + "\n")));
+    game.expectHang();
+    EXPECT_FALSE(game.readUntil(prompt));
+}
+
+// A session's send reads what the game prints while it writes: input that
+// fills the game's input pipe and makes it print more than its output pipe
+// holds plays out, where a send that only writes would leave both stuck.
+TEST(Runner, SessionSendReadsTheGameWhileItWrites) {
+    TempDir folder;
+    GameSession game(folder.path());
+    const std::string tries(100000, 'x');
+    game.send(tries + "\n" + std::string(100, 'r') + "q\n");
+    EXPECT_EQ(game.wait(), 0);
+    EXPECT_EQ(parseConsole(game.output()).matches.size(), 100u);
+}
+
 // A game that ends before it fills the room left on its console is not
 // taken for stalled: the test's step for a stalled game never runs.
 TEST(Runner, GameThatEndsBeforeItStallsIsNotTakenForStalled) {
