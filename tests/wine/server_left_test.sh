@@ -19,15 +19,20 @@ stopAll() {
   exit 1
 }
 
-for exe in $(find /proc/[0-9]*/exe -maxdepth 0 -lname "$server" 2>/dev/null); do
+for exe in /proc/[0-9]*/exe; do
+  test "$(readlink "$exe" 2>/dev/null)" = "$server" || continue
   case $(readlink "${exe%/exe}/cwd" || true) in
     "$prefix" | */"$folder") stopAll "a Wine server" ;;
   esac
 done
 # Wine's programs run as its loader, which names the prefix it was started in.
-for exe in $(find /proc/[0-9]*/exe -maxdepth 0 -lname "$wine/*" 2>/dev/null); do
-  if tr '\0' '\n' <"${exe%/exe}/environ" 2>/dev/null |
-    grep -Fqx -e "WINEPREFIX=$prefix" -e "WINEPREFIX=$named"; then
-    stopAll "a Wine program"
-  fi
+for exe in /proc/[0-9]*/exe; do
+  case $(readlink "$exe" 2>/dev/null) in
+    "$wine"/*)
+      if tr '\0' '\n' <"${exe%/exe}/environ" 2>/dev/null |
+        grep -Fqx -e "WINEPREFIX=$prefix" -e "WINEPREFIX=$named"; then
+        stopAll "a Wine program"
+      fi
+      ;;
+  esac
 done
