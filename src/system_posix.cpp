@@ -24,25 +24,26 @@ int unreservedSlotError = 0;
 
 // Puts an end of a new pipe on the closed `slot`: the write end on standard
 // input and the read end on standard output and error, so that reading or
-// writing the slot keeps failing with EBADF, as it would have. False with
-// errno set when the process has no descriptors to spare for it, as under a
-// low limit on open files.
+// writing the slot keeps failing with EBADF, as it would have. Needs the
+// slot and one descriptor more; false with errno set when the limit on open
+// files leaves no room for them.
 bool reserveClosedDescriptor(int slot) {
     int ends[2];
     if (pipe(ends) != 0) {
         return false;
     }
-    // pipe() takes the lowest free descriptors, which may be this closed
-    // slot or a later one; copies above 2 keep them free until their turn.
-    const int readEnd = fcntl(ends[0], F_DUPFD, 3);
-    const int writeEnd = fcntl(ends[1], F_DUPFD, 3);
-    close(ends[0]);
-    close(ends[1]);
-    const bool reserved = readEnd >= 0 && writeEnd >= 0 &&
-                          dup2(slot == STDIN_FILENO ? writeEnd : readEnd, slot) == slot;
+    const int needed = slot == STDIN_FILENO ? ends[1] : ends[0];
+    const int other = slot == STDIN_FILENO ? ends[0] : ends[1];
+    // pipe() takes the lowest free descriptors, so one end may be the slot
+    // already; dup2() puts the needed end there, closing whatever was.
+    const bool reserved = needed == slot || dup2(needed, slot) == slot;
     const int error = errno;
-    close(readEnd);
-    close(writeEnd);
+    if (needed != slot) {
+        close(needed);
+    }
+    if (other != slot || !reserved) {
+        close(other);
+    }
     errno = error;
     return reserved;
 }

@@ -12,14 +12,14 @@
 
 namespace rpstest {
 
-// The lowest limit on open files under which the game starts with a
-// standard descriptor closed: AddressSanitizer's runtime, which starts
-// before a sanitized game, spins for ever where a limit of 3 leaves it no
-// descriptor to spare.
+// How many descriptors below its limit on open files must be free for the
+// game to start: one, for the loader's libraries; AddressSanitizer's
+// runtime, which starts before a sanitized game, spins for ever where it
+// has no second one to spare.
 #ifdef __SANITIZE_ADDRESS__
-constexpr int lowestLimitOnOpenFiles = 4;
+constexpr int descriptorsTheStartNeeds = 2;
 #else
-constexpr int lowestLimitOnOpenFiles = 3;
+constexpr int descriptorsTheStartNeeds = 1;
 #endif
 
 // `text` with each "\n" as the game ends its lines.
