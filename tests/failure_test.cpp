@@ -324,9 +324,9 @@ TEST(Failure, ClosedStandardDescriptorThatCannotBeKeptTakenLeavesNoRecord) {
 // sanitized build leaves these limits out: its runtime cannot make a pipe
 // there, and aborts the game with a false report.
 TEST(PosixDescriptorLimits, RecordIsWholeWhereTheLimitLeavesRoomForIt) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
-    GTEST_SKIP() << "the sanitizers' runtime cannot make a pipe under these limits";
-#endif
+    if (!runtimeMakesPipesUnderLowLimits) {
+        GTEST_SKIP() << "the sanitizers' runtime cannot make a pipe under these limits";
+    }
     const PlayedGame withMoves = playInFreshFolder(moves);
     const PlayedGame withoutInput = playInFreshFolder("");
     ASSERT_EQ(withMoves.result.exitStatus, 0);

@@ -16,10 +16,14 @@ namespace rpstest {
 // game to start: one, for the loader's libraries; AddressSanitizer's
 // runtime, which starts before a sanitized game, spins for ever where it
 // has no second one to spare.
+// A sanitized game is also aborted with a false report where its runtime
+// cannot make a pipe, as under a limit of 4 or 5 with a stream closed.
 #ifdef __SANITIZE_ADDRESS__
 constexpr int descriptorsTheStartNeeds = 2;
+constexpr bool runtimeMakesPipesUnderLowLimits = false;
 #else
 constexpr int descriptorsTheStartNeeds = 1;
+constexpr bool runtimeMakesPipesUnderLowLimits = true;
 #endif
 
 // `text` with each "\n" as the game ends its lines.
