@@ -243,9 +243,7 @@ TEST(Failure, FolderThatThePlayerMayNotWriteIsToldAsSuch) {
     TempDir folder;
     ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
     GameSetup setup;
-    if (geteuid() == 0) {
-        setup.inChild = playAsAnotherUser;
-    }
+    setup.asAnotherUser = geteuid() == 0;
 
     const GameResult result = runGame(folder.path(), moves, setup);
 

@@ -221,11 +221,7 @@ TEST(WholeRecords, ReadOnlyTranscriptAsInputIsToldAsStandardInput) {
         }
         GameSetup setup = redirected("<" + transcriptName, "", "");
         setup.shell = shell;
-#ifndef RPS_GAME_ON_WINDOWS
-        if (byRoot) {
-            setup.inChild = playAsAnotherUser;
-        }
-#endif
+        setup.asAnotherUser = byRoot && gameCanPlayAsAnotherUser;
 
         const GameResult result = runGame(folder.path(), "", setup);
 
@@ -445,6 +441,21 @@ TEST(WholeRecords, FifoOrPipeOnAStreamIsLeftToThatStream) {
 // folder's may rename or remove it, as /tmp.
 void makeShared(const TempDir& folder) { ASSERT_EQ(chmod(folder.path().c_str(), 01777), 0); }
 
+// Makes the name `path` another user's, in the group whose number is the
+// player's own user's, so that only a judgement by owner tells it from the
+// player's. False where it cannot, as without root.
+bool makeAnotherUsers(const std::string& path) {
+    return lchown(path.c_str(), anotherUser, geteuid()) == 0;
+}
+
+// Gives the player's own name `path` another user's group, where the
+// player may: a game that judged by group would take it for theirs.
+void giveAnotherUsersGroup(const std::string& path) {
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown(path.c_str(), 0, anotherUser), 0);
+    }
+}
+
 // In a shared folder, a link, a regular file or a FIFO that another user put
 // in the transcript's place is not the player's record: the game follows no
 // such link and opens no such file, whatever the system's own protection of
@@ -495,7 +506,7 @@ TEST(WholeRecords, AnotherUsersNameInASharedFolderIsNotTaken) {
         writeWholeFile(playersPath, playersFile);
         const std::string path = folder.file(transcriptName);
         ASSERT_TRUE(c.plant(path, playersPath));
-        if (lchown(path.c_str(), anotherUser, anotherUser) != 0) {
+        if (!makeAnotherUsers(path)) {
             GTEST_SKIP() << "no file can be made another user's here (without root)";
         }
         struct stat planted;
@@ -537,7 +548,7 @@ TEST(WholeRecords, AnotherUsersFileOutsideASharedFolderIsTaken) {
         const std::string path = folder.file(transcriptName);
         writeWholeFile(path, "another user's file\n");
         ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-        if (lchown(path.c_str(), anotherUser, anotherUser) != 0) {
+        if (!makeAnotherUsers(path)) {
             GTEST_SKIP() << "no file can be made another user's here (without root)";
         }
 
@@ -592,12 +603,14 @@ TEST(WholeRecords, PlayersOwnNameInASharedFolderIsTaken) {
         makeShared(folder);
         const std::string path = folder.file(transcriptName);
         c.prepare(path);
+        struct stat prepared;
+        if (lstat(path.c_str(), &prepared) == 0) {
+            giveAnotherUsersGroup(path);
+        }
         writeWholeFile(elsewhere, "");
         ASSERT_EQ(chmod(elsewhere.c_str(), 0666), 0);
         GameSetup setup;
-        if (c.asAnotherUser) {
-            setup.inChild = playAsAnotherUser;
-        }
+        setup.asAnotherUser = c.asAnotherUser;
         // The reader may open the FIFO before the game or after it; a last
         // open of the test's own lets it go where the game never opens it.
         std::string inFifo;
