@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "system.h"
 
@@ -83,57 +85,117 @@ int standardSlotNamed(const char* name) {
     return -1;
 }
 
-// A folder that everyone may write, and where a name may be renamed or
-// removed only by its owner or the folder's, as /tmp: a name there may have
-// been put by another user for the game to follow, to write or to wait on.
+// A folder that others may write, and where a name may be renamed or
+// removed only by its owner or the folder's, as /tmp or a sticky folder of
+// a group: a name there may have been put by another user for the game to
+// follow, to write or to wait on.
 bool isSharedFolder(const struct stat& folder) {
-    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
-// Whether a file of `owner`'s in a shared folder is one the game may take:
-// the player's own, or the folder owner's, whom the player trusts with all
-// of it anyway.
-bool isTrustedOwner(uid_t owner, const struct stat& folder) {
-    return owner == geteuid() || owner == folder.st_uid;
+// Whether a name in a shared folder is one the game may take: the player's
+// own, or the folder owner's, whom the player trusts with all of it anyway,
+// judged by its owner alone; and its only link, as a hard link made there
+// may be another user's name for a file of anyone's.
+bool isTrusted(const struct stat& entry, const struct stat& folder) {
+    return entry.st_nlink == 1 && (entry.st_uid == geteuid() || entry.st_uid == folder.st_uid);
 }
 
-// Opens `name` in a shared folder as Linux does where fs.protected_symlinks,
-// fs.protected_fifos and fs.protected_regular are set, whatever they are on
-// this machine: another user's link is not followed, and another user's FIFO
-// or regular file is not opened; both fail with EACCES. The first open
-// follows no link and waits for no reader, so that the file judged is the
-// file opened. A link, or a FIFO without a reader, is judged by its owner
-// instead, then opened as it is: no other user may rename or remove it.
-int openInSharedFolder(const char* name, const struct stat& folder) {
-    const int descriptor = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (descriptor >= 0) {
-        struct stat file;
-        const bool judged = fstat(descriptor, &file) == 0;
-        const bool planted = judged && (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode)) &&
-                             !isTrustedOwner(file.st_uid, folder);
-        if (!judged || planted) {
-            const int error = planted ? EACCES : errno;
-            close(descriptor);
+// The folder that holds the name `path`, as a path of its own.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Keeps `descriptor` when the file it opened is one the game may take in
+// `folder`, with writes that wait again; else closes it: EACCES.
+int keepIfTrusted(int descriptor, const struct stat& folder) {
+    struct stat file;
+    const bool judged = fstat(descriptor, &file) == 0;
+    if (!judged || !isTrusted(file, folder)) {
+        const int error = judged ? EACCES : errno;
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+// The links that a name may lead through, as Linux allows.
+const int mostLinksFollowed = 40;
+
+// Opens `name` as Linux does where fs.protected_symlinks, _hardlinks, _fifos
+// and _regular are at their strictest, whatever they are on this machine:
+// in a shared folder, a link, FIFO or file that another user may have put
+// there is refused with EACCES, and `refused` set. Each link in a shared
+// folder is judged, then followed by the game itself, one at a time; the
+// file at the end is judged on the descriptor opened, which neither follows
+// a link nor waits for a reader first. A link elsewhere is the system's to
+// follow, as only those whom that folder trusts could have put it there.
+int openJudgingSharedFolders(const char* name, bool& refused) {
+    refused = false;
+    std::string path = name;
+    for (int links = 0;; ++links) {
+        const std::string folderPath = folderOf(path);
+        struct stat folder;
+        if (stat(folderPath.c_str(), &folder) != 0) {
+            return -1;
+        }
+        if (!isSharedFolder(folder)) {
+            return open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+        }
+        const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
+        if (descriptor >= 0) {
+            const int kept = keepIfTrusted(descriptor, folder);
+            refused = kept < 0 && errno == EACCES;
+            return kept;
+        }
+        // Whatever the system's own reason, as its protection of the folder
+        // may give, a name that the game would refuse is told as refused.
+        const int error = errno;
+        struct stat entry;
+        // A folder in the way is told as such, whoever's it is.
+        if (lstat(path.c_str(), &entry) != 0 || S_ISDIR(entry.st_mode)) {
             errno = error;
             return -1;
         }
-        // Written and waited on as any file from here on.
-        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-        return descriptor;
+        if (!isTrusted(entry, folder)) {
+            refused = true;
+            errno = EACCES;
+            return -1;
+        }
+        // ENXIO: a FIFO that no one reads yet; ELOOP, or EMLINK on FreeBSD: a link.
+        errno = error;
+        if (error != ENXIO && error != ELOOP && error != EMLINK) {
+            return -1;
+        }
+        // Neither can be replaced now by another user than the two trusted.
+        if (S_ISFIFO(entry.st_mode)) {
+            const int fifo = open(path.c_str(), O_WRONLY | O_NOFOLLOW);
+            const int kept = fifo < 0 ? -1 : keepIfTrusted(fifo, folder);
+            refused = kept < 0 && errno == EACCES;
+            return kept;
+        }
+        if (!S_ISLNK(entry.st_mode) || links == mostLinksFollowed) {
+            errno = S_ISLNK(entry.st_mode) ? ELOOP : error;
+            return -1;
+        }
+        std::vector<char> target(static_cast<std::size_t>(entry.st_size) + 1);
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) {
+            return -1;
+        }
+        // A link that its owner made longer since lstat() is read again.
+        if (static_cast<std::size_t>(length) == target.size()) {
+            continue;
+        }
+        const std::string next(target.data(), static_cast<std::size_t>(length));
+        path = !next.empty() && next[0] == '/' ? next : folderPath + "/" + next;
     }
-    // ENXIO: a FIFO that no one reads yet; ELOOP, or EMLINK on FreeBSD: a link.
-    if (errno != ENXIO && errno != ELOOP && errno != EMLINK) {
-        return -1;
-    }
-    struct stat entry;
-    if (lstat(name, &entry) != 0) {
-        return -1;
-    }
-    if (!isTrustedOwner(entry.st_uid, folder)) {
-        errno = EACCES;
-        return -1;
-    }
-    return open(name, O_WRONLY | O_CREAT, 0666);
 }
 
 }  // namespace
@@ -151,18 +213,14 @@ int openFileForWriting(const char* name) {
         errno = unreservedSlotError;
         return -1;
     }
-    struct stat folder;
-    if (stat(".", &folder) != 0) {
-        return -1;
-    }
-    const int descriptor = isSharedFolder(folder) ? openInSharedFolder(name, folder)
-                                                  : open(name, O_WRONLY | O_CREAT, 0666);
-    if (descriptor >= 0) {
+    bool refused = false;
+    const int descriptor = openJudgingSharedFolders(name, refused);
+    if (descriptor >= 0 || refused) {
         return descriptor;
     }
-    // Whatever kept the game from writing the file, as a mode that lets the
-    // player only read it, the file that is one of its streams is told as
-    // that stream.
+    // Whatever else kept the game from writing the file, as a mode that
+    // lets the player only read it, the file that is one of its streams is
+    // told as that stream.
     const int error = errno;
     const int slot = standardSlotNamed(name);
     if (slot >= 0) {
