@@ -296,11 +296,9 @@ TEST(Failure, ClosedStandardDescriptorThatCannotBeKeptTakenLeavesNoRecord) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("prlimit --nofile=") + std::to_string(c.limit) + " " + c.name);
-        // The limit less the standard slots still open: what the start may use.
-        const int freeAtStart = static_cast<int>(c.limit) - 3 + static_cast<int>(c.closed.size());
-        if (freeAtStart < descriptorsTheStartNeeds) {
-            std::cout << "not played: this build of the game cannot start with "
-                      << freeAtStart << " free descriptor under its limit\n";
+        if (static_cast<int>(c.limit) < lowestLimitOnOpenFiles) {
+            std::cout << "not played under a limit of " << c.limit
+                      << " open files, under which this build of the game cannot start\n";
             continue;
         }
         TempDir folder;

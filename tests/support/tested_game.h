@@ -12,17 +12,17 @@
 
 namespace rpstest {
 
-// How many descriptors below its limit on open files must be free for the
-// game to start: one, for the loader's libraries; AddressSanitizer's
-// runtime, which starts before a sanitized game, spins for ever where it
-// has no second one to spare.
-// A sanitized game is also aborted with a false report where its runtime
-// cannot make a pipe, as under a limit of 4 or 5 with a stream closed.
+// The lowest limit on open files under which the game starts with a
+// standard descriptor closed, where that leaves its loader one free below
+// the limit: AddressSanitizer's runtime, which starts before a sanitized
+// game, spins for ever below 4. It also aborts the game with a false report
+// where it cannot make a pipe, as under a limit of 4 or 5 with a stream
+// closed.
 #ifdef __SANITIZE_ADDRESS__
-constexpr int descriptorsTheStartNeeds = 2;
+constexpr int lowestLimitOnOpenFiles = 4;
 constexpr bool runtimeMakesPipesUnderLowLimits = false;
 #else
-constexpr int descriptorsTheStartNeeds = 1;
+constexpr int lowestLimitOnOpenFiles = 2;
 constexpr bool runtimeMakesPipesUnderLowLimits = true;
 #endif
 
