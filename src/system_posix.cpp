@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -101,13 +102,48 @@ bool isTrusted(const struct stat& entry, const struct stat& folder) {
     return entry.st_nlink == 1 && (entry.st_uid == geteuid() || entry.st_uid == folder.st_uid);
 }
 
-// The folder that holds the name `path`, as a path of its own.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
+// `name` in the folder `folder`, as a path.
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The folder that holds `folder`, where `folder` has no link in it.
+std::string parentOf(const std::string& folder) {
+    const std::size_t slash = folder.find_last_of('/');
+    if (folder == "." || folder == ".." || folder.compare(slash + 1, 2, "..") == 0) {
+        return folder + "/..";
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+// Puts the names of `path` on `ahead`, the first one last, to be walked
+// from `folder`: from the root for a path that starts with a slash.
+void walkAhead(const std::string& path, std::vector<std::string>& ahead, std::string& folder) {
+    if (path.empty() || path[0] == '/') {
+        folder = "/";
+    }
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) {
+            names.push_back(path.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    ahead.insert(ahead.end(), names.rbegin(), names.rend());
+}
+
+// The text of the link `path`, or false with errno set.
+bool readLink(const std::string& path, const struct stat& entry, std::string& target) {
+    std::vector<char> text(static_cast<std::size_t>(entry.st_size) + 2);
+    const ssize_t length = readlink(path.c_str(), text.data(), text.size());
+    // A link that its owner made longer since lstat() is refused as a loop.
+    if (length < 0 || static_cast<std::size_t>(length) == text.size()) {
+        errno = length < 0 ? errno : ELOOP;
+        return false;
+    }
+    target.assign(text.data(), static_cast<std::size_t>(length));
+    return true;
 }
 
 // Keeps `descriptor` when the file it opened is one the game may take in
@@ -131,71 +167,102 @@ const int mostLinksFollowed = 40;
 // Opens `name` as Linux does where fs.protected_symlinks, _hardlinks, _fifos
 // and _regular are at their strictest, whatever they are on this machine:
 // in a shared folder, a link, FIFO or file that another user may have put
-// there is refused with EACCES, and `refused` set. Each link in a shared
-// folder is judged, then followed by the game itself, one at a time; the
-// file at the end is judged on the descriptor opened, which neither follows
-// a link nor waits for a reader first. A link elsewhere is the system's to
-// follow, as only those whom that folder trusts could have put it there.
+// there is refused with EACCES, and `refused` set. The game walks the name
+// itself, a folder at a time, judging each link that lies in a shared
+// folder before it follows it; the file at the end of a shared folder is
+// judged on the descriptor opened, which neither follows a link nor waits
+// for a reader first. A last link in a folder that is not shared, such as
+// /dev/stdout, is the system's to follow unless it leads into a shared one.
 int openJudgingSharedFolders(const char* name, bool& refused) {
     refused = false;
-    std::string path = name;
-    for (int links = 0;; ++links) {
-        const std::string folderPath = folderOf(path);
+    std::string folderPath = ".";  // where the walk is, with no link in it
+    std::vector<std::string> ahead;
+    walkAhead(name, ahead, folderPath);
+    for (int links = 0; !ahead.empty();) {
+        const std::string next = ahead.back();
+        ahead.pop_back();
+        const bool last = ahead.empty();
+        if (!last && next == ".") {
+            continue;
+        }
+        if (!last && next == "..") {
+            folderPath = parentOf(folderPath);
+            continue;
+        }
+        const std::string path = inFolder(folderPath, next);
         struct stat folder;
         if (stat(folderPath.c_str(), &folder) != 0) {
             return -1;
         }
-        if (!isSharedFolder(folder)) {
-            return open(path.c_str(), O_WRONLY | O_CREAT, 0666);
-        }
-        const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
-        if (descriptor >= 0) {
-            const int kept = keepIfTrusted(descriptor, folder);
-            refused = kept < 0 && errno == EACCES;
-            return kept;
+        const bool shared = isSharedFolder(folder);
+        int descriptor = -1;
+        if (last && shared) {
+            descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
+            if (descriptor >= 0) {
+                const int kept = keepIfTrusted(descriptor, folder);
+                refused = kept < 0 && errno == EACCES;
+                return kept;
+            }
         }
         // Whatever the system's own reason, as its protection of the folder
         // may give, a name that the game would refuse is told as refused.
         const int error = errno;
         struct stat entry;
+        const bool found = lstat(path.c_str(), &entry) == 0;
+        if (last && !shared && !(found && S_ISLNK(entry.st_mode))) {
+            return open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+        }
         // A folder in the way is told as such, whoever's it is.
-        if (lstat(path.c_str(), &entry) != 0 || S_ISDIR(entry.st_mode)) {
-            errno = error;
+        if (!found || (last && S_ISDIR(entry.st_mode))) {
+            errno = last ? error : errno;
             return -1;
         }
-        if (!isTrusted(entry, folder)) {
+        // A folder on the way is walked through, whoever's it is.
+        if (shared && (last || S_ISLNK(entry.st_mode)) && !isTrusted(entry, folder)) {
             refused = true;
             errno = EACCES;
             return -1;
         }
-        // ENXIO: a FIFO that no one reads yet; ELOOP, or EMLINK on FreeBSD: a link.
-        errno = error;
-        if (error != ENXIO && error != ELOOP && error != EMLINK) {
-            return -1;
-        }
-        // Neither can be replaced now by another user than the two trusted.
-        if (S_ISFIFO(entry.st_mode)) {
+        if (!S_ISLNK(entry.st_mode)) {
+            if (!last) {
+                folderPath = path;
+                continue;
+            }
+            // ENXIO: a FIFO that no one reads yet, which no other user can
+            // replace now; anything else is the open's own reason.
+            if (error != ENXIO || !S_ISFIFO(entry.st_mode)) {
+                errno = error;
+                return -1;
+            }
             const int fifo = open(path.c_str(), O_WRONLY | O_NOFOLLOW);
             const int kept = fifo < 0 ? -1 : keepIfTrusted(fifo, folder);
             refused = kept < 0 && errno == EACCES;
             return kept;
         }
-        if (!S_ISLNK(entry.st_mode) || links == mostLinksFollowed) {
-            errno = S_ISLNK(entry.st_mode) ? ELOOP : error;
+        std::string target;
+        if (++links > mostLinksFollowed) {
+            errno = ELOOP;
             return -1;
         }
-        std::vector<char> target(static_cast<std::size_t>(entry.st_size) + 1);
-        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) {
+        if (!readLink(path, entry, target)) {
             return -1;
         }
-        // A link that its owner made longer since lstat() is read again.
-        if (static_cast<std::size_t>(length) == target.size()) {
-            continue;
+        // A stream's link, as /dev/stdout, names no file of its own.
+        struct stat targetFolder;
+        const std::size_t slash = target.find_last_of('/');
+        const std::string targetFolderPath =
+            slash == std::string::npos ? folderPath
+            : target[0] == '/' && slash == 0 ? "/"
+            : target[0] == '/' ? target.substr(0, slash)
+                               : inFolder(folderPath, target.substr(0, slash));
+        if (last && !shared &&
+            (stat(targetFolderPath.c_str(), &targetFolder) != 0 || !isSharedFolder(targetFolder))) {
+            return open(path.c_str(), O_WRONLY | O_CREAT, 0666);
         }
-        const std::string next(target.data(), static_cast<std::size_t>(length));
-        path = !next.empty() && next[0] == '/' ? next : folderPath + "/" + next;
+        walkAhead(target, ahead, folderPath);
     }
+    errno = ENOENT;
+    return -1;
 }
 
 }  // namespace

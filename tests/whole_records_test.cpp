@@ -747,6 +747,23 @@ TEST(PosixSharedFolders, OnlyTheTrustedNamesOfASharedFolderAreTaken) {
              others(inFolder(n));
          },
          true, "denied", ""},
+        {"the player's link through another user's link to a folder of the player's", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo("rps-folder/record.txt", n.transcript);
+             players(n.transcript);
+             symlinkTo(n.victimFolder, n.folder + "/rps-folder");
+             others(n.folder + "/rps-folder");
+         },
+         false, "denied", ""},
+        {"the player's link to a link of theirs elsewhere, to another user's file", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo(n.victimFolder + "/hop", n.transcript);
+             players(n.transcript);
+             symlinkTo(inFolder(n), n.victimFolder + "/hop");
+             writeWholeFile(inFolder(n), othersText);
+             others(inFolder(n));
+         },
+         false, "denied", ""},
         {"another user's link in a sticky folder that a group may write", 01775,
          [&](const SharedNames& n) {
              symlinkTo(n.victim, n.transcript);
