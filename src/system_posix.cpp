@@ -110,7 +110,7 @@ std::string inFolder(const std::string& folder, const std::string& name) {
 // The folder that holds `folder`, where `folder` has no link in it.
 std::string parentOf(const std::string& folder) {
     const std::size_t slash = folder.find_last_of('/');
-    if (folder == "." || folder == ".." || folder.compare(slash + 1, 2, "..") == 0) {
+    if (folder == "." || folder.compare(slash + 1, std::string::npos, "..") == 0) {
         return folder + "/..";
     }
     return slash == 0 ? "/" : folder.substr(0, slash);
@@ -119,7 +119,7 @@ std::string parentOf(const std::string& folder) {
 // Puts the names of `path` on `ahead`, the first one last, to be walked
 // from `folder`: from the root for a path that starts with a slash.
 void walkAhead(const std::string& path, std::vector<std::string>& ahead, std::string& folder) {
-    if (path.empty() || path[0] == '/') {
+    if (!path.empty() && path[0] == '/') {
         folder = "/";
     }
     std::vector<std::string> names;
