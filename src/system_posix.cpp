@@ -133,16 +133,16 @@ void walkAhead(const std::string& path, std::vector<std::string>& ahead, std::st
     ahead.insert(ahead.end(), names.rbegin(), names.rend());
 }
 
-// The text of the link `path`, or false with errno set.
-bool readLink(const std::string& path, const struct stat& entry, std::string& target) {
-    std::vector<char> text(static_cast<std::size_t>(entry.st_size) + 2);
-    const ssize_t length = readlink(path.c_str(), text.data(), text.size());
-    // A link that its owner made longer since lstat() is refused as a loop.
-    if (length < 0 || static_cast<std::size_t>(length) == text.size()) {
-        errno = length < 0 ? errno : ELOOP;
+// The text of the link `path`, or false with errno set: ENAMETOOLONG for
+// a text longer than any path.
+bool readLink(const std::string& path, std::string& target) {
+    char text[4096];
+    const ssize_t length = readlink(path.c_str(), text, sizeof text);
+    if (length < 0 || static_cast<std::size_t>(length) == sizeof text) {
+        errno = length < 0 ? errno : ENAMETOOLONG;
         return false;
     }
-    target.assign(text.data(), static_cast<std::size_t>(length));
+    target.assign(text, static_cast<std::size_t>(length));
     return true;
 }
 
@@ -244,7 +244,7 @@ int openJudgingSharedFolders(const char* name, bool& refused) {
             errno = ELOOP;
             return -1;
         }
-        if (!readLink(path, entry, target)) {
+        if (!readLink(path, target)) {
             return -1;
         }
         // A stream's link, as /dev/stdout, names no file of its own.
