@@ -9,26 +9,23 @@
 #include <cstdint>
 
 // Called first. Notes which files descriptors 0, 1 and 2 are, for
-// claimFile(); keeps them taken when the game was started with any of them
-// closed, so that no file the game opens lands there, while reading or
-// writing them still fails and is told, and a file that names a closed one,
-// as /dev/stdout does, is still that stream to claimFile(); and makes a file
-// size limit fail the write instead of killing the game. A closed one that
-// it cannot keep taken, as under a low limit on open files, keeps the game
-// from opening any file: openFileForWriting() then fails with that error.
+// claimFile(), and keeps a closed one taken, so that no file the game opens
+// lands there while reading or writing it still fails; a name of a closed
+// one, as /dev/stdout, is still that stream. Where the limit on open files
+// leaves no room for that, openFileForWriting() fails with its reason. Makes a
+// file size limit fail the write instead of killing the game.
 void prepareProcess();
 
 // The end of a line in a text file: "\r\n" on Windows, "\n" elsewhere.
 extern const char fileLineEnd[];
 
 // Opens `name` for writing, creating it but not yet emptying it, shared with
-// other programs for reading and writing. -1 with errno set when it cannot;
-// but a file that it cannot open and that is one of the game's standard
-// streams, which the player may only read or the shell lets no one else
-// write, gives a new descriptor of that stream, for claimFile() to name. On
-// POSIX, in a folder that everyone may write and only owners may clean, as
-// /tmp, it follows no link and opens no FIFO or regular file that is
-// neither the player's nor the folder owner's: EACCES.
+// other programs. -1 with errno set when it cannot; but a file that it
+// cannot open and that is one of the game's standard streams gives a new
+// descriptor of that stream, for claimFile() to name. On POSIX, in a folder
+// that others may write and only owners may clean, as /tmp, it takes no
+// name of a second link, and no link or file that is neither the player's
+// nor that folder owner's, along the whole way: EACCES.
 int openFileForWriting(const char* name);
 
 // Whose file the open `descriptor` is, as far as the game can tell.

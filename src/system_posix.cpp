@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "system.h"
 
@@ -24,25 +27,26 @@ int unreservedSlotError = 0;
 
 // Puts an end of a new pipe on the closed `slot`: the write end on standard
 // input and the read end on standard output and error, so that reading or
-// writing the slot keeps failing with EBADF, as it would have. False with
-// errno set when the process has no descriptors to spare for it, as under a
-// low limit on open files.
+// writing the slot keeps failing with EBADF, as it would have. Needs the
+// slot and one descriptor more; false with errno set when the limit on open
+// files leaves no room for them.
 bool reserveClosedDescriptor(int slot) {
     int ends[2];
     if (pipe(ends) != 0) {
         return false;
     }
-    // pipe() takes the lowest free descriptors, which may be this closed
-    // slot or a later one; copies above 2 keep them free until their turn.
-    const int readEnd = fcntl(ends[0], F_DUPFD, 3);
-    const int writeEnd = fcntl(ends[1], F_DUPFD, 3);
-    close(ends[0]);
-    close(ends[1]);
-    const bool reserved = readEnd >= 0 && writeEnd >= 0 &&
-                          dup2(slot == STDIN_FILENO ? writeEnd : readEnd, slot) == slot;
+    const int needed = slot == STDIN_FILENO ? ends[1] : ends[0];
+    const int other = slot == STDIN_FILENO ? ends[0] : ends[1];
+    // pipe() takes the lowest free descriptors, so one end may be the slot
+    // already; dup2() puts the needed end there, closing whatever was.
+    const bool reserved = needed == slot || dup2(needed, slot) == slot;
     const int error = errno;
-    close(readEnd);
-    close(writeEnd);
+    if (needed != slot) {
+        close(needed);
+    }
+    if (other != slot || !reserved) {
+        close(other);
+    }
     errno = error;
     return reserved;
 }
@@ -82,57 +86,183 @@ int standardSlotNamed(const char* name) {
     return -1;
 }
 
-// A folder that everyone may write, and where a name may be renamed or
-// removed only by its owner or the folder's, as /tmp: a name there may have
-// been put by another user for the game to follow, to write or to wait on.
+// A folder that others may write, and where a name may be renamed or
+// removed only by its owner or the folder's, as /tmp or a sticky folder of
+// a group: a name there may have been put by another user for the game to
+// follow, to write or to wait on.
 bool isSharedFolder(const struct stat& folder) {
-    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
-// Whether a file of `owner`'s in a shared folder is one the game may take:
-// the player's own, or the folder owner's, whom the player trusts with all
-// of it anyway.
-bool isTrustedOwner(uid_t owner, const struct stat& folder) {
-    return owner == geteuid() || owner == folder.st_uid;
+// Whether a name in a shared folder is one the game may take: the player's
+// own, or the folder owner's, whom the player trusts with all of it anyway,
+// judged by its owner alone; and its only link, as a hard link made there
+// may be another user's name for a file of anyone's.
+bool isTrusted(const struct stat& entry, const struct stat& folder) {
+    return entry.st_nlink == 1 && (entry.st_uid == geteuid() || entry.st_uid == folder.st_uid);
 }
 
-// Opens `name` in a shared folder as Linux does where fs.protected_symlinks,
-// fs.protected_fifos and fs.protected_regular are set, whatever they are on
-// this machine: another user's link is not followed, and another user's FIFO
-// or regular file is not opened; both fail with EACCES. The first open
-// follows no link and waits for no reader, so that the file judged is the
-// file opened. A link, or a FIFO without a reader, is judged by its owner
-// instead, then opened as it is: no other user may rename or remove it.
-int openInSharedFolder(const char* name, const struct stat& folder) {
-    const int descriptor = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (descriptor >= 0) {
-        struct stat file;
-        const bool judged = fstat(descriptor, &file) == 0;
-        const bool planted = judged && (S_ISREG(file.st_mode) || S_ISFIFO(file.st_mode)) &&
-                             !isTrustedOwner(file.st_uid, folder);
-        if (!judged || planted) {
-            const int error = planted ? EACCES : errno;
-            close(descriptor);
-            errno = error;
+// `name` in the folder `folder`, as a path.
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The folder that holds `folder`, where `folder` has no link in it.
+std::string parentOf(const std::string& folder) {
+    const std::size_t slash = folder.find_last_of('/');
+    if (folder == "." || folder.compare(slash + 1, std::string::npos, "..") == 0) {
+        return folder + "/..";
+    }
+    return slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+// Puts the names of `path` on `ahead`, the first one last, to be walked
+// from `folder`: from the root for a path that starts with a slash.
+void walkAhead(const std::string& path, std::vector<std::string>& ahead, std::string& folder) {
+    if (!path.empty() && path[0] == '/') {
+        folder = "/";
+    }
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start) {
+            names.push_back(path.substr(start, slash - start));
+        }
+        start = slash + 1;
+    }
+    ahead.insert(ahead.end(), names.rbegin(), names.rend());
+}
+
+// The text of the link `path`, or false with errno set: ENAMETOOLONG for
+// a text longer than any path.
+bool readLink(const std::string& path, std::string& target) {
+    char text[4096];
+    const ssize_t length = readlink(path.c_str(), text, sizeof text);
+    if (length < 0 || static_cast<std::size_t>(length) == sizeof text) {
+        errno = length < 0 ? errno : ENAMETOOLONG;
+        return false;
+    }
+    target.assign(text, static_cast<std::size_t>(length));
+    return true;
+}
+
+// Keeps `descriptor` when the file it opened is one the game may take in
+// `folder`, with writes that wait again; else closes it: EACCES.
+int keepIfTrusted(int descriptor, const struct stat& folder) {
+    struct stat file;
+    const bool judged = fstat(descriptor, &file) == 0;
+    if (!judged || !isTrusted(file, folder)) {
+        const int error = judged ? EACCES : errno;
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+// The links that a name may lead through, as Linux allows.
+const int mostLinksFollowed = 40;
+
+// Opens `name` as Linux does where fs.protected_symlinks, _hardlinks, _fifos
+// and _regular are at their strictest, whatever they are on this machine:
+// in a shared folder, a link, FIFO or file that another user may have put
+// there is refused with EACCES, and `refused` set. The game walks the name
+// itself, a folder at a time, judging each link that lies in a shared
+// folder before it follows it; the file at the end of a shared folder is
+// judged on the descriptor opened, which neither follows a link nor waits
+// for a reader first. A last link in a folder that is not shared, such as
+// /dev/stdout, is the system's to follow unless it leads into a shared one.
+int openJudgingSharedFolders(const char* name, bool& refused) {
+    refused = false;
+    std::string folderPath = ".";  // where the walk is, with no link in it
+    std::vector<std::string> ahead;
+    walkAhead(name, ahead, folderPath);
+    for (int links = 0; !ahead.empty();) {
+        const std::string next = ahead.back();
+        ahead.pop_back();
+        const bool last = ahead.empty();
+        if (!last && next == ".") {
+            continue;
+        }
+        if (!last && next == "..") {
+            folderPath = parentOf(folderPath);
+            continue;
+        }
+        const std::string path = inFolder(folderPath, next);
+        struct stat folder;
+        if (stat(folderPath.c_str(), &folder) != 0) {
             return -1;
         }
-        // Written and waited on as any file from here on.
-        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-        return descriptor;
+        const bool shared = isSharedFolder(folder);
+        int descriptor = -1;
+        if (last && shared) {
+            descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
+            if (descriptor >= 0) {
+                const int kept = keepIfTrusted(descriptor, folder);
+                refused = kept < 0 && errno == EACCES;
+                return kept;
+            }
+        }
+        // Whatever the system's own reason, as its protection of the folder
+        // may give, a name that the game would refuse is told as refused.
+        const int error = errno;
+        struct stat entry;
+        const bool found = lstat(path.c_str(), &entry) == 0;
+        if (last && !shared && !(found && S_ISLNK(entry.st_mode))) {
+            return open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+        }
+        // A folder in the way is told as such, whoever's it is.
+        if (!found || (last && S_ISDIR(entry.st_mode))) {
+            errno = last ? error : errno;
+            return -1;
+        }
+        // A folder on the way is walked through, whoever's it is.
+        if (shared && (last || S_ISLNK(entry.st_mode)) && !isTrusted(entry, folder)) {
+            refused = true;
+            errno = EACCES;
+            return -1;
+        }
+        if (!S_ISLNK(entry.st_mode)) {
+            if (!last) {
+                folderPath = path;
+                continue;
+            }
+            // ENXIO: a FIFO that no one reads yet, which no other user can
+            // replace now; anything else is the open's own reason.
+            if (error != ENXIO || !S_ISFIFO(entry.st_mode)) {
+                errno = error;
+                return -1;
+            }
+            const int fifo = open(path.c_str(), O_WRONLY | O_NOFOLLOW);
+            const int kept = fifo < 0 ? -1 : keepIfTrusted(fifo, folder);
+            refused = kept < 0 && errno == EACCES;
+            return kept;
+        }
+        std::string target;
+        if (++links > mostLinksFollowed) {
+            errno = ELOOP;
+            return -1;
+        }
+        if (!readLink(path, target)) {
+            return -1;
+        }
+        // A stream's link, as /dev/stdout, names no file of its own.
+        struct stat targetFolder;
+        const std::size_t slash = target.find_last_of('/');
+        const std::string targetFolderPath =
+            slash == std::string::npos ? folderPath
+            : target[0] == '/' && slash == 0 ? "/"
+            : target[0] == '/' ? target.substr(0, slash)
+                               : inFolder(folderPath, target.substr(0, slash));
+        if (last && !shared &&
+            (stat(targetFolderPath.c_str(), &targetFolder) != 0 || !isSharedFolder(targetFolder))) {
+            return open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+        }
+        walkAhead(target, ahead, folderPath);
     }
-    // ENXIO: a FIFO that no one reads yet; ELOOP, or EMLINK on FreeBSD: a link.
-    if (errno != ENXIO && errno != ELOOP && errno != EMLINK) {
-        return -1;
-    }
-    struct stat entry;
-    if (lstat(name, &entry) != 0) {
-        return -1;
-    }
-    if (!isTrustedOwner(entry.st_uid, folder)) {
-        errno = EACCES;
-        return -1;
-    }
-    return open(name, O_WRONLY | O_CREAT, 0666);
+    errno = ENOENT;
+    return -1;
 }
 
 }  // namespace
@@ -150,18 +280,14 @@ int openFileForWriting(const char* name) {
         errno = unreservedSlotError;
         return -1;
     }
-    struct stat folder;
-    if (stat(".", &folder) != 0) {
-        return -1;
-    }
-    const int descriptor = isSharedFolder(folder) ? openInSharedFolder(name, folder)
-                                                  : open(name, O_WRONLY | O_CREAT, 0666);
-    if (descriptor >= 0) {
+    bool refused = false;
+    const int descriptor = openJudgingSharedFolders(name, refused);
+    if (descriptor >= 0 || refused) {
         return descriptor;
     }
-    // Whatever kept the game from writing the file, as a mode that lets the
-    // player only read it, the file that is one of its streams is told as
-    // that stream.
+    // Whatever else kept the game from writing the file, as a mode that
+    // lets the player only read it, the file that is one of its streams is
+    // told as that stream.
     const int error = errno;
     const int slot = standardSlotNamed(name);
     if (slot >= 0) {

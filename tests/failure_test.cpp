@@ -244,9 +244,7 @@ TEST(PosixFailure, FolderThatThePlayerMayNotWriteIsToldAsSuch) {
     TempDir folder;
     ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
     GameSetup setup;
-    if (geteuid() == 0) {
-        setup.inChild = playAsAnotherUser;
-    }
+    setup.asAnotherUser = geteuid() == 0;
 
     const GameResult result = runGame(folder.path(), moves, setup);
 
@@ -261,57 +259,110 @@ TEST(PosixFailure, FolderThatThePlayerMayNotWriteIsToldAsSuch) {
 #endif
 
 #ifndef RPS_GAME_ON_WINDOWS
-// Under a limit on open files so low that the game cannot keep a closed
-// standard descriptor taken, no file may take it either: the game plays
-// without a record, tells why, and reading or writing the closed stream
-// still fails and is told, as `prlimit --nofile=4 rps >&-` shows.
+// In the child: the standard slots `closed` closed, every descriptor that
+// the tests inherited, as CTest's log, closed too, as it would take a slot
+// below the limit, and a limit of `limit` open files, as `prlimit` sets it.
+void closeUnderLimit(const std::vector<int>& closed, rlim_t limit) {
+    for (const int slot : closed) close(slot);
+    for (int inherited = 3; inherited < static_cast<int>(limit); ++inherited) close(inherited);
+    const rlimit openFiles = {limit, limit};
+    if (setrlimit(RLIMIT_NOFILE, &openFiles) != 0) _exit(cannotStartGame);
+}
+
+// Under a limit on open files so low that the game cannot keep its closed
+// standard descriptors taken and still open a record, no file may take
+// them either: the game plays without a record, tells the limit as why,
+// and reading or writing the closed stream still fails and is told, as
+// `prlimit --nofile=3 rps >&-` shows.
 TEST(PosixFailure, ClosedStandardDescriptorThatCannotBeKeptTakenLeavesNoRecord) {
     const GameResult withoutInput = playInFreshFolder("").result;
     ASSERT_EQ(withoutInput.exitStatus, 0);
     const std::string tooManyFiles = toldFailure("write " + transcriptName, EMFILE);
+    const std::string outputClosed = toldFailure("write standard output", EBADF);
+    const std::string inputClosed = toldFailure("read standard input", EBADF);
     const struct {
         const char* name;
         std::vector<int> closed;
+        rlim_t limit;
         std::string err;
         std::string out;
     } cases[] = {
-        {"rps >&-",
-         {STDOUT_FILENO},
-         tooManyFiles + toldFailure("write standard output", EBADF),
-         ""},
-        {"rps <&-",
-         {STDIN_FILENO},
-         tooManyFiles + toldFailure("read standard input", EBADF),
-         withoutInput.out},
-        {"rps >&- 2>&-", {STDOUT_FILENO, STDERR_FILENO}, "", ""},
+        {"rps >&-", {STDOUT_FILENO}, 3, tooManyFiles + outputClosed, ""},
+        {"rps <&-", {STDIN_FILENO}, 3, tooManyFiles + inputClosed, withoutInput.out},
+        {"rps >&- 2>&-", {STDOUT_FILENO, STDERR_FILENO}, 3, "", ""},
+        {"rps <&- >&-", {STDIN_FILENO, STDOUT_FILENO}, 3,
+         tooManyFiles + outputClosed + inputClosed, ""},
+        {"rps <&- >&-", {STDIN_FILENO, STDOUT_FILENO}, 2,
+         tooManyFiles + outputClosed + inputClosed, ""},
     };
-    for (const rlim_t limit : {3, 4}) {
-        if (limit < static_cast<rlim_t>(lowestLimitOnOpenFiles)) {
-            std::cout << "not played under a limit of " << limit
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("prlimit --nofile=") + std::to_string(c.limit) + " " + c.name);
+        if (static_cast<int>(c.limit) < lowestLimitOnOpenFiles) {
+            std::cout << "not played under a limit of " << c.limit
                       << " open files, under which this build of the game cannot start\n";
             continue;
         }
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string("prlimit --nofile=") + std::to_string(limit) + " " + c.name);
+        TempDir folder;
+        GameSetup setup;
+        setup.inChild = [&c] { closeUnderLimit(c.closed, c.limit); };
+
+        const GameResult result = runGame(folder.path(), moves, setup);
+
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(filesIn(folder.path()), Files());
+    }
+}
+
+// Where the limit on open files leaves room for the three standard slots
+// and the record, the game keeps each closed slot taken and its record
+// whole, with no console line in it, whichever streams were closed. The
+// sanitized build leaves these limits out: its runtime cannot make a pipe
+// there, and aborts the game with a false report.
+TEST(PosixDescriptorLimits, RecordIsWholeWhereTheLimitLeavesRoomForIt) {
+    if (!runtimeMakesPipesUnderLowLimits) {
+        GTEST_SKIP() << "the sanitizers' runtime cannot make a pipe under these limits";
+    }
+    const PlayedGame withMoves = playInFreshFolder(moves);
+    const PlayedGame withoutInput = playInFreshFolder("");
+    ASSERT_EQ(withMoves.result.exitStatus, 0);
+    ASSERT_EQ(withoutInput.result.exitStatus, 0);
+    const char* const streams[3] = {"<&-", ">&-", "2>&-"};
+    for (const rlim_t limit : {4, 5}) {
+        // Each of the seven sets of closed streams, as bits of `closedSet`.
+        for (int closedSet = 1; closedSet < 8; ++closedSet) {
+            std::vector<int> closed;
+            std::string name = "prlimit --nofile=" + std::to_string(limit) + " rps";
+            for (int slot = 0; slot < 3; ++slot) {
+                if ((closedSet & (1 << slot)) != 0) {
+                    closed.push_back(slot);
+                    name += std::string(" ") + streams[slot];
+                }
+            }
+            SCOPED_TRACE(name);
+            const bool inputClosed = (closedSet & 1) != 0;
+            const bool outputClosed = (closedSet & 2) != 0;
+            const bool errorClosed = (closedSet & 4) != 0;
+            const PlayedGame& expected = inputClosed ? withoutInput : withMoves;
+            std::string err;
+            if (!errorClosed) {
+                err += outputClosed ? toldFailure("write standard output", EBADF) : "";
+                err += inputClosed ? toldFailure("read standard input", EBADF) : "";
+            }
             TempDir folder;
             GameSetup setup;
-            setup.inChild = [&c, limit] {
-                for (const int slot : c.closed) close(slot);
-                // A descriptor that the tests inherited, as CTest's log, would
-                // take a slot below the limit, and make a limit of 4 one of 3.
-                for (int inherited = 3; inherited < static_cast<int>(limit); ++inherited) {
-                    close(inherited);
-                }
-                const rlimit openFiles = {limit, limit};
-                if (setrlimit(RLIMIT_NOFILE, &openFiles) != 0) _exit(cannotStartGame);
+            setup.inChild = [&closed, limit] {
+                signal(SIGPIPE, SIG_DFL);
+                closeUnderLimit(closed, limit);
             };
 
             const GameResult result = runGame(folder.path(), moves, setup);
 
-            EXPECT_EQ(result.exitStatus, 1);
-            EXPECT_EQ(result.err, c.err);
-            EXPECT_EQ(result.out, c.out);
-            EXPECT_EQ(filesIn(folder.path()), Files());
+            EXPECT_EQ(result.exitStatus, inputClosed || outputClosed ? 1 : 0);
+            EXPECT_EQ(result.err, err);
+            EXPECT_EQ(result.out, outputClosed ? "" : expected.result.out);
+            EXPECT_EQ(filesIn(folder.path()), Files({{transcriptName, expected.transcript}}));
         }
     }
 }

@@ -4,6 +4,7 @@
 // console; and where POSIX mechanisms meet it: a file renamed while the
 // game writes it, two file systems, FIFOs on the game's streams and a
 // FIFO's reader that quits.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -222,11 +223,7 @@ TEST(WholeRecords, ReadOnlyTranscriptAsInputIsToldAsStandardInput) {
         }
         GameSetup setup = redirected("<" + transcriptName, "", "");
         setup.shell = shell;
-#ifndef RPS_GAME_ON_WINDOWS
-        if (byRoot) {
-            setup.inChild = playAsAnotherUser;
-        }
-#endif
+        setup.asAnotherUser = byRoot && gameCanPlayAsAnotherUser;
 
         const GameResult result = runGame(folder.path(), "", setup);
 
@@ -446,6 +443,21 @@ TEST(PosixWholeRecords, FifoOrPipeOnAStreamIsLeftToThatStream) {
 // folder's may rename or remove it, as /tmp.
 void makeShared(const TempDir& folder) { ASSERT_EQ(chmod(folder.path().c_str(), 01777), 0); }
 
+// Makes the name `path` another user's, in the group whose number is the
+// player's own user's, so that only a judgement by owner tells it from the
+// player's. False where it cannot, as without root.
+bool makeAnotherUsers(const std::string& path) {
+    return lchown(path.c_str(), anotherUser, geteuid()) == 0;
+}
+
+// Gives the player's own name `path` another user's group, where the
+// player may: a game that judged by group would take it for theirs.
+void giveAnotherUsersGroup(const std::string& path) {
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown(path.c_str(), 0, anotherUser), 0);
+    }
+}
+
 // In a shared folder, a link, a regular file or a FIFO that another user put
 // in the transcript's place is not the player's record: the game follows no
 // such link and opens no such file, whatever the system's own protection of
@@ -496,7 +508,7 @@ TEST(PosixWholeRecords, AnotherUsersNameInASharedFolderIsNotTaken) {
         writeWholeFile(playersPath, playersFile);
         const std::string path = folder.file(transcriptName);
         ASSERT_TRUE(c.plant(path, playersPath));
-        if (lchown(path.c_str(), anotherUser, anotherUser) != 0) {
+        if (!makeAnotherUsers(path)) {
             GTEST_SKIP() << "no file can be made another user's here (without root)";
         }
         struct stat planted;
@@ -538,7 +550,7 @@ TEST(PosixWholeRecords, AnotherUsersFileOutsideASharedFolderIsTaken) {
         const std::string path = folder.file(transcriptName);
         writeWholeFile(path, "another user's file\n");
         ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-        if (lchown(path.c_str(), anotherUser, anotherUser) != 0) {
+        if (!makeAnotherUsers(path)) {
             GTEST_SKIP() << "no file can be made another user's here (without root)";
         }
 
@@ -593,12 +605,14 @@ TEST(PosixWholeRecords, PlayersOwnNameInASharedFolderIsTaken) {
         makeShared(folder);
         const std::string path = folder.file(transcriptName);
         c.prepare(path);
+        struct stat prepared;
+        if (lstat(path.c_str(), &prepared) == 0) {
+            giveAnotherUsersGroup(path);
+        }
         writeWholeFile(elsewhere, "");
         ASSERT_EQ(chmod(elsewhere.c_str(), 0666), 0);
         GameSetup setup;
-        if (c.asAnotherUser) {
-            setup.inChild = playAsAnotherUser;
-        }
+        setup.asAnotherUser = c.asAnotherUser;
         // The reader may open the FIFO before the game or after it; a last
         // open of the test's own lets it go where the game never opens it.
         std::string inFifo;
@@ -623,6 +637,207 @@ TEST(PosixWholeRecords, PlayersOwnNameInASharedFolderIsTaken) {
             EXPECT_EQ(inFifo, normal.transcript);
         } else if (c.err.empty()) {
             EXPECT_EQ(readFile(c.recordAt.empty() ? path : c.recordAt), normal.transcript);
+        }
+    }
+}
+
+// The names in `folder` and what each is, read without following a link or
+// opening a FIFO: a link's target, a regular file's text, or its kind.
+std::string entriesIn(const std::string& folder) {
+    std::string entries;
+    DIR* directory = opendir(folder.c_str());
+    while (const dirent* entry = directory ? readdir(directory) : nullptr) {
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat file;
+        char target[4096];
+        ssize_t length = 0;
+        entries += std::string(entry->d_name) + ": ";
+        if (lstat(path.c_str(), &file) != 0) {
+            entries += "gone";
+        } else if (S_ISLNK(file.st_mode) && (length = readlink(path.c_str(), target, sizeof target)) > 0) {
+            entries += "-> " + std::string(target, static_cast<std::size_t>(length));
+        } else if (S_ISREG(file.st_mode)) {
+            entries += readFile(path);
+        } else {
+            entries += S_ISFIFO(file.st_mode) ? "a FIFO" : "a folder";
+        }
+        entries += "\n";
+    }
+    if (directory) closedir(directory);
+    return entries;
+}
+
+// The names that a game in a shared folder meets: where each is, what the
+// folder is, and the file a link leads to elsewhere.
+struct SharedNames {
+    std::string folder;     // the shared folder where the game plays
+    std::string transcript; // its transcript's name there
+    std::string victim;     // a file of the player's in a folder of theirs
+    std::string victimFolder;
+};
+
+// In a shared folder, what another user may have put in the transcript's
+// way is refused, told as "Permission denied", and leaves every file as it
+// was, whatever the system's own protection of shared folders: a name with
+// a second link, a link on the way or a file at its end that is neither
+// the player's nor the folder owner's, in any folder that others may write
+// and only owners may clean. What the system keeps, the game keeps. Root,
+// which may write any file, plays; the other user's names are made theirs.
+// Windows has no such folders.
+TEST(PosixSharedFolders, OnlyTheTrustedNamesOfASharedFolderAreTaken) {
+    const PlayedGame normal = playInFreshFolder(spelledOutMoves);
+    ASSERT_EQ(normal.result.exitStatus, 0);
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "no file can be made another user's here (without root)";
+    }
+    const std::string victimsText = "a file of the player's\n";
+    const std::string othersText = "another user's file\n";
+    using Plant = std::function<void(const SharedNames& n)>;
+    const auto others = [](const std::string& path) { ASSERT_TRUE(makeAnotherUsers(path)); };
+    const auto players = [](const std::string& path) { giveAnotherUsersGroup(path); };
+    const auto symlinkTo = [](const std::string& target, const std::string& path) {
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    };
+    const auto inFolder = [](const SharedNames& n) { return n.folder + "/rps-record.txt"; };
+    const struct {
+        const char* name;
+        mode_t mode;
+        Plant plant;
+        bool fifoRead;           // a FIFO on the way, which the test reads
+        std::string err;         // empty where the record is kept
+        std::string recordAt;    // where the record is kept, when not the transcript's name
+    } cases[] = {
+        {"a hard link to a file of the player's", 01777,
+         [&](const SharedNames& n) {
+             ASSERT_EQ(link(n.victim.c_str(), n.transcript.c_str()), 0);
+         },
+         false, "denied", ""},
+        {"a hard link to the player's link to a file of theirs", 01777,
+         [&](const SharedNames& n) {
+             const std::string own = n.victimFolder + "/link";
+             symlinkTo(n.victim, own);
+             ASSERT_EQ(linkat(AT_FDCWD, own.c_str(), AT_FDCWD, n.transcript.c_str(), 0), 0);
+         },
+         false, "denied", ""},
+        {"a hard link to the player's FIFO, which the test reads", 01777,
+         [&](const SharedNames& n) {
+             const std::string own = n.victimFolder + "/fifo";
+             ASSERT_EQ(mkfifo(own.c_str(), 0600), 0);
+             ASSERT_EQ(::link(own.c_str(), n.transcript.c_str()), 0);
+         },
+         true, "denied", ""},
+        {"the player's link to another user's link to a file of the player's", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo(inFolder(n), n.transcript);
+             players(n.transcript);
+             symlinkTo(n.victim, inFolder(n));
+             others(inFolder(n));
+         },
+         false, "denied", ""},
+        {"the player's link to another user's file", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo(inFolder(n), n.transcript);
+             writeWholeFile(inFolder(n), othersText);
+             others(inFolder(n));
+         },
+         false, "denied", ""},
+        {"the player's link to another user's FIFO, which the test reads", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo(inFolder(n), n.transcript);
+             ASSERT_EQ(mkfifo(inFolder(n).c_str(), 0666), 0);
+             others(inFolder(n));
+         },
+         true, "denied", ""},
+        {"the player's link through another user's link to a folder of the player's", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo("rps-folder/record.txt", n.transcript);
+             players(n.transcript);
+             symlinkTo(n.victimFolder, n.folder + "/rps-folder");
+             others(n.folder + "/rps-folder");
+         },
+         false, "denied", ""},
+        {"the player's link to a link of theirs elsewhere, to another user's file", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo(n.victimFolder + "/hop", n.transcript);
+             players(n.transcript);
+             symlinkTo(inFolder(n), n.victimFolder + "/hop");
+             writeWholeFile(inFolder(n), othersText);
+             others(inFolder(n));
+         },
+         false, "denied", ""},
+        {"another user's link in a sticky folder that a group may write", 01775,
+         [&](const SharedNames& n) {
+             symlinkTo(n.victim, n.transcript);
+             others(n.transcript);
+         },
+         false, "denied", ""},
+        {"another user's file in a sticky folder that a group alone may write", 01770,
+         [&](const SharedNames& n) {
+             writeWholeFile(n.transcript, othersText);
+             others(n.transcript);
+         },
+         false, "denied", ""},
+        {"another user's link to /dev/stdout", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo("/dev/stdout", n.transcript);
+             others(n.transcript);
+         },
+         false, "denied", ""},
+        {"another user's link to /proc/self/fd/0", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo("/proc/self/fd/0", n.transcript);
+             others(n.transcript);
+         },
+         false, "denied", ""},
+        {"the player's link to a name not there yet", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo(inFolder(n), n.transcript);
+             players(n.transcript);
+         },
+         false, "", "rps-record.txt"},
+        {"the player's own record in a sticky folder that a group may write", 01775,
+         [&](const SharedNames& n) {
+             writeWholeFile(n.transcript, "an old record\n");
+             players(n.transcript);
+         },
+         false, "", ""},
+        {"a link of the folder owner's, another user, to a file of the player's", 01777,
+         [&](const SharedNames& n) {
+             ASSERT_EQ(lchown(n.folder.c_str(), anotherUser, 0), 0);
+             symlinkTo(n.victim, n.transcript);
+             others(n.transcript);
+         },
+         false, "", "victim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        TempDir victimFolder;
+        ASSERT_EQ(chmod(folder.path().c_str(), c.mode), 0);
+        const SharedNames n = {folder.path(), folder.file(transcriptName),
+                               victimFolder.file("record.txt"), victimFolder.path()};
+        writeWholeFile(n.victim, victimsText);
+        c.plant(n);
+        if (HasFatalFailure()) return;
+        const std::string before = entriesIn(folder.path());
+        const int reader = c.fifoRead ? open(n.transcript.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                                      : -1;
+
+        const GameResult result = runGame(folder.path(), spelledOutMoves);
+
+        EXPECT_EQ(readAndClose(reader), "");
+        const bool refused = !c.err.empty();
+        EXPECT_EQ(result.exitStatus, refused ? 1 : 0);
+        EXPECT_EQ(result.err, refused ? toldFailure("write " + transcriptName, EACCES) : "");
+        EXPECT_EQ(result.out, normal.result.out);
+        if (refused) {
+            EXPECT_EQ(readFile(n.victim), victimsText);
+            EXPECT_EQ(entriesIn(folder.path()), before);
+        } else {
+            const std::string record = c.recordAt == "victim" ? n.victim
+                                       : c.recordAt.empty()   ? n.transcript
+                                                              : folder.file(c.recordAt);
+            EXPECT_EQ(readFile(record), normal.transcript);
         }
     }
 }

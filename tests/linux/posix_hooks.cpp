@@ -117,13 +117,13 @@ testing::AssertionResult mountsRefusedHere(const std::string& told) {
     return testing::AssertionSuccess();
 }
 
-void playAsAnotherUser() {
+void playAsAnotherUser(const std::string& game) {
     if (setgroups(0, nullptr) != 0 || setgid(anotherUser) != 0 || setuid(anotherUser) != 0) {
         _exit(cannotSetUp);
     }
-    // A build in a folder that its owner alone may enter, as a Debian
-    // package's build is, has a game that no other user can start.
-    if (access(RPS_PATH, X_OK) != 0) {
+    // A temporary folder that this user cannot enter, as one in a home of
+    // mode 0700, keeps the game's copy from them.
+    if (access(game.c_str(), X_OK) != 0) {
         _exit(cannotSetUp);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <string>
@@ -38,13 +39,14 @@ void mountPrivateTmpfs(std::initializer_list<const char*> paths);
 testing::AssertionResult mountsRefusedHere(const std::string& told);
 
 // A user other than the test's, who owns nothing of the test's: nobody, on
-// Debian. Making a file theirs, or playing as them, takes root.
-const uid_t anotherUser = 65534;
+// Debian, or the user below where the tests run as nobody; its number is
+// also its group's. Making a file theirs, or playing as them, takes root.
+inline const uid_t anotherUser = geteuid() == 65534 ? 65533 : 65534;
 
-// For GameSetup::inChild: the game plays as anotherUser, in anotherUser's
+// In the child: the game `game` plays as anotherUser, in anotherUser's
 // group. Exits with cannotSetUp when it cannot, as without root, or where
 // that user cannot start the game.
-void playAsAnotherUser();
+void playAsAnotherUser(const std::string& game);
 
 }  // namespace rpstest
 

@@ -4,11 +4,16 @@
 // a static game's test twin has them linked in, and CMake gives their paths
 // empty.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
+#include "posix_hooks.h"
+#include "temp_dir.h"
 #include "world.h"
 
 namespace rpstest {
@@ -32,21 +37,51 @@ GameGenerator::GameGenerator(std::time_t second) : seed_(static_cast<unsigned>(s
 
 int GameGenerator::draw() { return std::rand(); }
 
-struct GameWorld::OwnSystem {};
+// For a game played as another user: a folder that any user may enter,
+// with copies of the game and its shims, as the build's own folder may be
+// in a home that its owner alone may enter.
+struct GameWorld::OwnSystem {
+    TempDir reachable;
 
-GameWorld::GameWorld(const GameSetup& setup) : setup_(setup) {}
+    // The copy of the file `path`, made on the first call.
+    std::string copyOf(const std::string& path) const {
+        const std::filesystem::path copy =
+            std::filesystem::path(reachable.path()) / std::filesystem::path(path).filename();
+        std::error_code ignored;
+        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::skip_existing,
+                                   ignored);
+        return copy.string();
+    }
+};
+
+GameWorld::GameWorld(const GameSetup& setup) : setup_(setup) {
+    if (setup.asAnotherUser) {
+        ownSystem_ = std::make_unique<OwnSystem>();
+        chmod(ownSystem_->reachable.path().c_str(), 0755);
+    }
+}
 
 GameWorld::~GameWorld() = default;
 
 Launch GameWorld::launch() const {
-    Launch launch = gameLaunch(setup_, {RPS_PATH});
+    const auto reached = [this](const std::string& path) {
+        return ownSystem_ ? ownSystem_->copyOf(path) : path;
+    };
+    const std::string game = reached(RPS_PATH);
+    Launch launch = gameLaunch(setup_, {game});
     if (*FROZEN_CLOCK_LIBRARY != '\0') {
-        launch.preloads.push_back(FROZEN_CLOCK_LIBRARY);
+        launch.preloads.push_back(reached(FROZEN_CLOCK_LIBRARY));
     }
     if (*FAIL_ONCE_LIBRARY != '\0' && setup_.fileFailure.any()) {
-        launch.preloads.push_back(FAIL_ONCE_LIBRARY);
+        launch.preloads.push_back(reached(FAIL_ONCE_LIBRARY));
     }
     launch.redirections = {setup_.redirectInput, setup_.redirectOutput, setup_.redirectError};
+    if (setup_.asAnotherUser) {
+        launch.inChild = [inChild = setup_.inChild, game] {
+            if (inChild) inChild();
+            playAsAnotherUser(game);
+        };
+    }
     return launch;
 }
 

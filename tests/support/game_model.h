@@ -15,13 +15,17 @@
 namespace rpstest {
 
 // The lowest limit on open files under which the game starts with a
-// standard descriptor closed: AddressSanitizer's runtime, which starts
-// before a sanitized game, spins for ever where a limit of 3 leaves it no
-// descriptor to spare.
+// standard descriptor closed, where that leaves its loader one free below
+// the limit: AddressSanitizer's runtime, which starts before a sanitized
+// game, spins for ever below 4. It also aborts the game with a false report
+// where it cannot make a pipe, as under a limit of 4 or 5 with a stream
+// closed.
 #ifdef __SANITIZE_ADDRESS__
 constexpr int lowestLimitOnOpenFiles = 4;
+constexpr bool runtimeMakesPipesUnderLowLimits = false;
 #else
-constexpr int lowestLimitOnOpenFiles = 3;
+constexpr int lowestLimitOnOpenFiles = 2;
+constexpr bool runtimeMakesPipesUnderLowLimits = true;
 #endif
 
 // `text` with each "\n" as the game ends its lines.

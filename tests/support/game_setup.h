@@ -52,6 +52,10 @@ struct GameSetup {
     // streams and its environment are in place (see linux/posix_hooks.h);
     // under Wine, just before Wine starts.
     std::function<void()> inChild;
+    // Plays as a user that is not the tests' (see linux/posix_hooks.h),
+    // from a copy of the game in a folder of its own that this user can
+    // reach, wherever the build is. Taken only where gameCanPlayAsAnotherUser.
+    bool asAnotherUser = false;
     // Plays where nothing of the system beneath the game runs yet: under
     // Wine, in a Wine prefix of its own, whose server the game's start
     // starts.
