@@ -7,7 +7,7 @@
 # archives list their files by name, owned by root, with modes set here
 # and not by the umask, and dated by SOURCE_DATE_EPOCH, or by the last
 # commit when it is unset, in UTC (see packRelease in .ci/lib).
-# Needs the packages of the README's cross builds, zip, and Zig, which
+# Needs the packages that doc/building.md names for it, and Zig, which
 #   npm ci --prefix cmake/zig
 # installs, or the one that RPS_ZIG names (see cmake/zig.cmake).
 set -euo pipefail
