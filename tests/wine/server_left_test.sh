@@ -8,6 +8,8 @@ set -eu
 prefix=$(readlink -f "${WINEPREFIX:-$HOME/.wine}")
 folder=$(printf 'server-%s-%x' "$(stat -c %D "$prefix")" "$(stat -c %i "$prefix")")
 server=$(readlink -f "$1")
+# The paths of /proc hold no space, so find's lines are words.
+# shellcheck disable=SC2044
 for exe in $(find /proc/[0-9]*/exe -maxdepth 0 -lname "$server" 2>/dev/null); do
   case $(readlink "${exe%/exe}/cwd" || true) in
     "$prefix" | */"$folder")
