@@ -27,8 +27,10 @@ release: static windows macos
 packages-after: $(filter-out packages-after,$(everything))
 
 # timeout, the namespace's first process, stops the leg at its bound, and
-# as it ends, the kernel ends every other process of the namespace.
+# as it ends, the kernel ends every other process of the namespace. A leg's
+# own make, CMake's builds among them, is not this one's: without its flags.
 $(everything):
 	@echo "=== the $@ leg"
-	@unshare --pid --fork --kill-child --mount-proc \
+	@env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKEOVERRIDES \
+	  unshare --pid --fork --kill-child --mount-proc \
 	  timeout --verbose --kill-after=30 $(or $(limit-$@),$(limit)) bash $(legs)/$@
