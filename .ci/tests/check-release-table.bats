@@ -4,15 +4,13 @@
 load /usr/lib/bats/bats-support/load
 load /usr/lib/bats/bats-assert/load
 
-# A copy of .ci, the README and CMakeLists.txt, where the sed script given
-# changes FILE, and check-release-table run on it.
+load copy
+
+# check-release-table on a copy of .ci, the README and CMakeLists.txt,
+# where the sed SCRIPT breaks FILE, or on a copy as it is.
 tableWhere() {
-  local copy=$BATS_TEST_TMPDIR/copy checkout=$BATS_TEST_DIRNAME/../..
-  mkdir "$copy"
-  cp -r "$checkout/.ci" "$checkout/README.md" "$checkout/CMakeLists.txt" "$copy/"
-  test $# -eq 0 || sed -i "$2" "$copy/$1"
-  test $# -eq 0 || ! cmp -s "$checkout/$1" "$copy/$1" || { echo "found nothing to break in $1"; return 1; }
-  bash "$copy/.ci/checks/check-release-table"
+  brokenCopy "${1:--}" "${2:-}" .ci README.md CMakeLists.txt || return 1
+  bash "$BATS_TEST_TMPDIR/copy/.ci/checks/check-release-table"
 }
 
 @test "this tree's table" {

@@ -3,16 +3,15 @@
 load /usr/lib/bats/bats-support/load
 load /usr/lib/bats/bats-assert/load
 
-# A copy of CI's scripts and of the table of CPUs, where the sed script
-# given changes .ci/targets, and check-targets run on it.
+load copy
+
+# check-targets on a copy of CI's scripts and the table of CPUs, where the
+# sed SCRIPT breaks .ci/targets, or on a copy as it is.
 targetsWhere() {
-  local copy=$BATS_TEST_TMPDIR/copy checkout=$BATS_TEST_DIRNAME/../..
-  mkdir -p "$copy/cmake"
-  cp -r "$checkout/.ci" "$copy/"
-  cp "$checkout/cmake/cpus" "$checkout/cmake/cpu-facts" "$copy/cmake/"
-  test $# -eq 0 || sed -i "$1" "$copy/.ci/targets"
-  test $# -eq 0 || ! cmp -s "$checkout/.ci/targets" "$copy/.ci/targets" || { echo "found no row to break"; return 1; }
-  bash "$copy/.ci/checks/check-targets"
+  local file=-
+  test $# -eq 0 || file=.ci/targets
+  brokenCopy "$file" "${1:-}" .ci cmake/cpus cmake/cpu-facts || return 1
+  bash "$BATS_TEST_TMPDIR/copy/.ci/checks/check-targets"
 }
 
 @test "this tree's table" {
