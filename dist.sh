@@ -31,7 +31,8 @@ zig=
 test -z "${RPS_ZIG:-}" || zig=$(realpath "$RPS_ZIG")
 # The presets, one a word, split on purpose.
 # shellcheck disable=SC2046
-make -f .ci/presets.mk -j --output-sync=target --no-print-directory into="$work" zig="$zig" \
+withProgress "dist.sh: building the games of the release files" \
+  make -f .ci/presets.mk -j --output-sync=target --no-print-directory into="$work" zig="$zig" \
   $(releaseTargets | cut -d ' ' -f 1)
 
 # Each release file, dist/rps-VERSION-ARCHIVE, of the folder of that name:
@@ -58,3 +59,4 @@ done 3< <(releaseTargets)
 
 releaseSums dist
 ls -l dist
+echo "dist.sh: made $(grep -c . dist/SHA256SUMS) release files of $(git rev-parse --short HEAD) and their SHA256SUMS in dist/"
