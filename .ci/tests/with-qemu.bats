@@ -1,0 +1,13 @@
+#!/usr/bin/env bats
+# cmake/linux/with-qemu, in a copy beside a table of CPUs broken one way.
+load /usr/lib/bats/bats-support/load
+load /usr/lib/bats/bats-assert/load
+load copy
+
+@test "a loader named by cmake/cpus that is nowhere, which QEMU would be run with" {
+  brokenCopy cmake/cpus 's|/lib/ld-linux-aarch64.so.1|/lib/ld-linux-arm64.so.1|' \
+    cmake/cpus cmake/cpu-facts cmake/linux/with-qemu
+  run sh "$BATS_TEST_TMPDIR/copy/cmake/linux/with-qemu" arm64 /usr/aarch64-linux-gnu true
+  assert_failure
+  assert_line 'with-qemu: no /lib/ld-linux-arm64.so.1, the loader of arm64 programs, here or in /usr/aarch64-linux-gnu'
+}
