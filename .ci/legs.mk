@@ -8,18 +8,18 @@ legs := .ci/legs
 # The seconds that a leg may run, unless limit-LEG says otherwise.
 limit := 3600
 
-everything := install packages-before release-table targets own-tests test sanitize clang \
+everything := packages-before release-table targets own-tests test sanitize clang \
   macos windows linux-cpus static debian-package debian-cross release packages-after
 .PHONY: $(everything)
 # Every leg: packages-after comes last.
 .DEFAULT_GOAL := packages-after
 
-# What each leg needs first. The install comes first, and alone with apt;
-# what it leaves is the host's packages that packages-after compares with.
-# Legs that share a folder run one after the other: the README's test
-# command's build/ is read by the legs of the other builds; the release
-# files of static are checked once the games they are compared with are built.
-packages-before: install
+# What each leg needs first. .ci/run installs what CI needs before; what the
+# install leaves is the host's packages, which packages-before tells, and
+# packages-after compares with. Legs that share a folder run one after the
+# other: the README's test command's build/ is read by the legs of the
+# other builds; the release files of static are checked once the games
+# they are compared with are built.
 release-table targets own-tests test sanitize clang macos windows linux-cpus static \
   debian-package debian-cross release: packages-before
 windows linux-cpus static: test

@@ -1,7 +1,7 @@
 #!/usr/bin/env bats
-# CI's run (.ci/run) and its runner (.ci/legs.mk), on a folder of fake legs,
-# one for each leg of .ci/legs, that pass unless a case writes them
-# otherwise. The runner runs each leg in a PID namespace: CI runs as root.
+# CI's runner, .ci/legs.mk, as .ci/run runs it (see runLegs in lib), on a
+# folder of fake legs, one for each leg of .ci/legs, that pass unless a case
+# writes them otherwise. The runner runs each leg in a PID namespace: CI runs as root.
 load /usr/lib/bats/bats-support/load
 load /usr/lib/bats/bats-assert/load
 
@@ -31,7 +31,9 @@ leg() {
 
 # The cases give it make's variables through bats' run, unseen by shellcheck.
 # shellcheck disable=SC2120
-ci() { bash "$BATS_TEST_DIRNAME/../run" legs="$legs" "$@" </dev/null; }
+# CI's legs, as .ci/run runs them once it has installed what CI needs and
+# run these cases.
+ci() { (cd "$BATS_TEST_DIRNAME/../.." && source .ci/lib && runLegs legs="$legs" "$@" </dev/null); }
 
 # The processes whose environment holds the case's mark.
 marked() { grep -lsz "^RPS_CI_MARK=$mark\$" /proc/[0-9]*/environ || true; }
@@ -106,16 +108,15 @@ marked() { grep -lsz "^RPS_CI_MARK=$mark\$" /proc/[0-9]*/environ || true; }
   assert_success
 }
 
-@test "a leg that runs beside the install, or after the check of the host's packages" {
-  leg install 'sleep 1' 'touch "$shared/installed"'
-  leg packages-before 'test -e "$shared/installed"' 'touch "$shared/before"'
+@test "a leg that runs before or after the check of the host's packages" {
+  leg packages-before 'sleep 1' 'touch "$shared/before"'
   for leg in "$legs"/*; do
     case ${leg##*/} in
-    install | packages-before | packages-after) ;;
+    packages-before | packages-after) ;;
     *) leg "${leg##*/}" 'test -e "$shared/before"' "touch \"\$shared/${leg##*/}-ended\"" ;;
     esac
   done
-  leg packages-after 'sleep 1' "for leg in $(cd "$legs" && echo *); do case \$leg in install | packages-*) ;; *) test -e \"\$shared/\$leg-ended\" ;; esac; done"
+  leg packages-after 'sleep 1' "for leg in $(cd "$legs" && echo *); do case \$leg in packages-*) ;; *) test -e \"\$shared/\$leg-ended\" ;; esac; done"
   run ci
   assert_success
 }
@@ -142,10 +143,20 @@ marked() { grep -lsz "^RPS_CI_MARK=$mark\$" /proc/[0-9]*/environ || true; }
   leg macos 'until test -e "$shared/first-ended"; do sleep 0.1; done'
   ci >"$shared/second" 2>&1 3>&- &
   second=$!
-  run bash "$BATS_TEST_DIRNAME/../run" legs="$first" limit-static=2 </dev/null
+  legs=$first run ci limit-static=2
   touch "$shared/first-ended"
   assert_failure
   assert_line --regexp '^make: \*\*\* \[.*: static\] Error 124$'
   wait "$second" || fail "the second run failed: $(cat "$shared/second")"
   kill -0 "$stranger"
+}
+
+@test "an exit trap through which CI's status could pass" {
+  cd "$BATS_TEST_DIRNAME/.."
+  # CI's run and what it sources set none; a script's own may remove its
+  # files, but not choose its status.
+  run grep -nEw '^[^#]*trap' run lib legs.mk
+  assert_failure 1
+  run grep -rnE '^[^#]*\btrap\b.*\b(exit|return)\b' --exclude-dir=tests .
+  assert_failure 1
 }
