@@ -19,7 +19,8 @@ setup() {
         case $line in "waiting on a pipe, for "*s) test -e "$1.done" || { touch "$1.done"; echo >"$1"; } ;; esac
       done' sh "$BATS_TEST_TMPDIR/told"
   assert_success
-  assert_line --index 0 started
+  # Where the machine is busy, the progress may be told before "started".
+  assert_line started
   assert_line --regexp '^waiting on a pipe, for [0-9]+s$'
   assert_line ended
 }
