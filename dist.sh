@@ -23,19 +23,17 @@ work=build-dist
 rm -rf dist "$work"
 mkdir -p dist "$work"
 
-# Builds the game alone with a configure preset, in $work/NAME, beside the
-# other builds. Without Zig, the builds that need it fail and tell how to
-# install it.
-build() {
-  local name=$1 zig=()
-  test "$name" = windows || test -z "${RPS_ZIG:-}" || zig=(-DRPS_ZIG="$(realpath "$RPS_ZIG")")
-  cmake --preset "$name" -B "$work/$name" -DBUILD_TESTING=OFF "${zig[@]}" &&
-    cmake --build "$work/$name"
-}
-# Tells each build as it starts and ends, and the log of one that failed.
+# Builds the game alone with each configure preset, in $work/NAME, beside
+# the other builds (see .ci/presets.mk). Without Zig, the builds that need
+# it fail and tell how to install it.
 echo "dist.sh: the first run builds Zig's libraries for each target, for several minutes"
+zig=
+test -z "${RPS_ZIG:-}" || zig=$(realpath "$RPS_ZIG")
+# The presets, one a word, split on purpose.
 # shellcheck disable=SC2046
-quietLogs=1 atOnce "$work" build $(releaseTargets | cut -d ' ' -f 1)
+withProgress "dist.sh: building the games of the release files" \
+  make -f .ci/presets.mk -j --output-sync=target --no-print-directory into="$work" zig="$zig" \
+  $(releaseTargets | cut -d ' ' -f 1)
 
 # Each release file, dist/rps-VERSION-ARCHIVE, of the folder of that name:
 # the game, the README, the license and the manual page, as plain text in
@@ -61,3 +59,4 @@ done 3< <(releaseTargets)
 
 releaseSums dist
 ls -l dist
+echo "dist.sh: made $(grep -c . dist/SHA256SUMS) release files of $(git rev-parse --short HEAD) and their SHA256SUMS in dist/"

@@ -12,7 +12,7 @@ cmake --build "$build" --target rps rps_baseline >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-for i in $(seq 100); do echo r; done >input
+for _ in $(seq 100); do echo r; done >input
 echo q >>input
 
 # Prints the mean wall time in microseconds and the largest peak resident

@@ -6,7 +6,7 @@
 load /usr/lib/bats/bats-support/load
 load /usr/lib/bats/bats-assert/load
 
-checkCases() { bash "$BATS_TEST_DIRNAME/../check-cases" "$@"; }
+checkCases() { bash "$BATS_TEST_DIRNAME/../checks/check-cases" "$@"; }
 
 setup() {
   work=$(mktemp -d)
