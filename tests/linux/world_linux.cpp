@@ -37,9 +37,9 @@ GameGenerator::GameGenerator(std::time_t second) : seed_(static_cast<unsigned>(s
 
 int GameGenerator::draw() { return std::rand(); }
 
-// For a game played as another user: a folder that any user may enter,
-// with copies of the game and its shims, as the build's own folder may be
-// in a home that its owner alone may enter.
+// For a game played as another user, or from a build whose path LD_PRELOAD
+// cannot hold: a folder that any user may enter, with copies of the game
+// and its shims, as the build's own folder may be in a home of mode 0700.
 struct GameWorld::OwnSystem {
     TempDir reachable;
 
@@ -54,8 +54,13 @@ struct GameWorld::OwnSystem {
     }
 };
 
+// Whether LD_PRELOAD can name the shim `path` where it is: ld.so splits
+// the list at spaces and colons, which a checkout's path may hold.
+bool preloadableWhereItIs(const char* path) { return std::strpbrk(path, " :") == nullptr; }
+
 GameWorld::GameWorld(const GameSetup& setup) : setup_(setup) {
-    if (setup.asAnotherUser) {
+    if (setup.asAnotherUser || !preloadableWhereItIs(FROZEN_CLOCK_LIBRARY) ||
+        !preloadableWhereItIs(FAIL_ONCE_LIBRARY)) {
         ownSystem_ = std::make_unique<OwnSystem>();
         chmod(ownSystem_->reachable.path().c_str(), 0755);
     }
