@@ -54,10 +54,6 @@ struct GameWorld::OwnSystem {
     }
 };
 
-// Whether LD_PRELOAD can name the shim `path` where it is: ld.so splits
-// the list at spaces and colons, which a checkout's path may hold.
-bool preloadableWhereItIs(const char* path) { return std::strpbrk(path, " :") == nullptr; }
-
 GameWorld::GameWorld(const GameSetup& setup) : setup_(setup) {
     if (setup.asAnotherUser || !preloadableWhereItIs(FROZEN_CLOCK_LIBRARY) ||
         !preloadableWhereItIs(FAIL_ONCE_LIBRARY)) {
