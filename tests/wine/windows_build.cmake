@@ -51,9 +51,13 @@ endif()
 get_filename_component(wine_folder ${CMAKE_CROSSCOMPILING_EMULATOR} DIRECTORY)
 find_program(WINESERVER NAMES wineserver64 wineserver HINTS ${wine_folder} REQUIRED)
 
+# The sources are here, so nothing is downloaded: an empty DOWNLOAD_COMMAND
+# also spares the check that globs SOURCE_DIR, which finds no file in a
+# checkout whose path holds "[".
 include(ExternalProject)
 ExternalProject_Add(game_tests
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  DOWNLOAD_COMMAND ""
   BINARY_DIR ${CMAKE_BINARY_DIR}/game-tests
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     -DRPS_WINDOWS_GAME=$<TARGET_FILE:rps_test_twin>
