@@ -17,10 +17,11 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES RPS_ZIG)
 # Compiles and links C++ for the Zig target `target`, with the compiler
 # flags that follow, and archives with Zig's own archiver: its Mach-O
 # linker rejects the archives of GNU ar, which CMake would take where no
-# llvm-ar is installed.
+# llvm-ar is installed. A rule is a shell's line, so the Zig is quoted
+# there, as its path may hold a space.
 macro(rps_use_zig target)
   set(CMAKE_CXX_COMPILER ${RPS_ZIG} c++ -target ${target} ${ARGN})
-  set(CMAKE_CXX_ARCHIVE_CREATE "${RPS_ZIG} ar qc <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_CXX_ARCHIVE_APPEND "${RPS_ZIG} ar q <TARGET> <LINK_FLAGS> <OBJECTS>")
-  set(CMAKE_CXX_ARCHIVE_FINISH "${RPS_ZIG} ranlib <TARGET>")
+  set(CMAKE_CXX_ARCHIVE_CREATE "\"${RPS_ZIG}\" ar qc <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_APPEND "\"${RPS_ZIG}\" ar q <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_FINISH "\"${RPS_ZIG}\" ranlib <TARGET>")
 endmacro()

@@ -146,6 +146,19 @@ bool readLink(const std::string& path, std::string& target) {
     return true;
 }
 
+// Whether the link `path` in `folder`, whose text is `target`, leads where
+// no walk of that text can: a stream's link, as /proc/self/fd/1 to
+// "pipe:[12]" or to a file since removed, which the system alone follows.
+bool namesNoFileByItsText(const std::string& path, const std::string& target,
+                          const std::string& folder) {
+    struct stat entry;
+    const std::string named = target[0] == '/' ? target : inFolder(folder, target);
+    if (lstat(named.c_str(), &entry) == 0) {
+        return false;
+    }
+    return target.find('/') == std::string::npos || standardSlotNamed(path.c_str()) >= 0;
+}
+
 // Keeps `descriptor` when the file it opened is one the game may take in
 // `folder`, with writes that wait again; else closes it: EACCES.
 int keepIfTrusted(int descriptor, const struct stat& folder) {
@@ -171,8 +184,8 @@ const int mostLinksFollowed = 40;
 // itself, a folder at a time, judging each link that lies in a shared
 // folder before it follows it; the file at the end of a shared folder is
 // judged on the descriptor opened, which neither follows a link nor waits
-// for a reader first. A last link in a folder that is not shared, such as
-// /dev/stdout, is the system's to follow unless it leads into a shared one.
+// for a reader first. Every link is walked by its text, to its end, but a
+// stream's, which the system follows.
 int openJudgingSharedFolders(const char* name, bool& refused) {
     refused = false;
     std::string folderPath = ".";  // where the walk is, with no link in it
@@ -247,16 +260,7 @@ int openJudgingSharedFolders(const char* name, bool& refused) {
         if (!readLink(path, target)) {
             return -1;
         }
-        // A stream's link, as /dev/stdout, names no file of its own.
-        struct stat targetFolder;
-        const std::size_t slash = target.find_last_of('/');
-        const std::string targetFolderPath =
-            slash == std::string::npos ? folderPath
-            : target[0] == '/' && slash == 0 ? "/"
-            : target[0] == '/' ? target.substr(0, slash)
-                               : inFolder(folderPath, target.substr(0, slash));
-        if (last && !shared &&
-            (stat(targetFolderPath.c_str(), &targetFolder) != 0 || !isSharedFolder(targetFolder))) {
+        if (last && !shared && namesNoFileByItsText(path, target, folderPath)) {
             return open(path.c_str(), O_WRONLY | O_CREAT, 0666);
         }
         walkAhead(target, ahead, folderPath);

@@ -765,6 +765,26 @@ TEST(PosixSharedFolders, OnlyTheTrustedNamesOfASharedFolderAreTaken) {
              others(inFolder(n));
          },
          false, "denied", ""},
+        {"the player's link to two links of theirs elsewhere, to another user's file", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo(n.victimFolder + "/hop", n.transcript);
+             players(n.transcript);
+             symlinkTo("second-hop", n.victimFolder + "/hop");
+             symlinkTo(inFolder(n), n.victimFolder + "/second-hop");
+             writeWholeFile(inFolder(n), othersText);
+             others(inFolder(n));
+         },
+         false, "denied", ""},
+        {"the player's link to a link of theirs through another user's link to a folder", 01777,
+         [&](const SharedNames& n) {
+             symlinkTo(n.victimFolder + "/hop", n.transcript);
+             players(n.transcript);
+             symlinkTo("rps-folder/record.txt", n.victimFolder + "/hop");
+             symlinkTo(n.folder + "/rps-folder", n.victimFolder + "/rps-folder");
+             symlinkTo(n.victimFolder, n.folder + "/rps-folder");
+             others(n.folder + "/rps-folder");
+         },
+         false, "denied", ""},
         {"another user's link in a sticky folder that a group may write", 01775,
          [&](const SharedNames& n) {
              symlinkTo(n.victim, n.transcript);

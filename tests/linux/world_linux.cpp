@@ -37,9 +37,9 @@ GameGenerator::GameGenerator(std::time_t second) : seed_(static_cast<unsigned>(s
 
 int GameGenerator::draw() { return std::rand(); }
 
-// For a game played as another user: a folder that any user may enter,
-// with copies of the game and its shims, as the build's own folder may be
-// in a home that its owner alone may enter.
+// For a game played as another user, or from a build whose path LD_PRELOAD
+// cannot hold: a folder that any user may enter, with copies of the game
+// and its shims, as the build's own folder may be in a home of mode 0700.
 struct GameWorld::OwnSystem {
     TempDir reachable;
 
@@ -55,7 +55,8 @@ struct GameWorld::OwnSystem {
 };
 
 GameWorld::GameWorld(const GameSetup& setup) : setup_(setup) {
-    if (setup.asAnotherUser) {
+    if (setup.asAnotherUser || !preloadableWhereItIs(FROZEN_CLOCK_LIBRARY) ||
+        !preloadableWhereItIs(FAIL_ONCE_LIBRARY)) {
         ownSystem_ = std::make_unique<OwnSystem>();
         chmod(ownSystem_->reachable.path().c_str(), 0755);
     }

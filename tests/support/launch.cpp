@@ -41,6 +41,10 @@ Launch gameLaunch(const GameSetup& setup, const std::vector<std::string>& comman
     return launch;
 }
 
+bool preloadableWhereItIs(const std::string& path) {
+    return path.find_first_of(" :") == std::string::npos;
+}
+
 std::map<std::string, std::string> settingsOf(const FileFailure& failure) {
     switch (failure.call) {
         case FileFailure::Call::none:

@@ -33,6 +33,10 @@ struct Launch {
 // child; `command` runs it.
 Launch gameLaunch(const GameSetup& setup, const std::vector<std::string>& command);
 
+// Whether LD_PRELOAD can name the library `path` where it is: ld.so splits
+// the list at spaces and colons, which a checkout's path may hold.
+bool preloadableWhereItIs(const std::string& path);
+
 // The environment by which the tests' failure library makes `failure`
 // happen.
 std::map<std::string, std::string> settingsOf(const FileFailure& failure);

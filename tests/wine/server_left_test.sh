@@ -36,3 +36,10 @@ for exe in /proc/[0-9]*/exe; do
       ;;
   esac
 done
+# None is left, so the server's own folder goes too, which Wine leaves in
+# a wine-XXXXXX folder of the temporary directory.
+for left in "${TMPDIR:-/tmp}"/wine-*/"$folder"; do
+  test -d "$left" || continue
+  rm -rf "$left"
+  rmdir "${left%/*}" 2>/dev/null || true
+done

@@ -51,9 +51,13 @@ endif()
 get_filename_component(wine_folder ${CMAKE_CROSSCOMPILING_EMULATOR} DIRECTORY)
 find_program(WINESERVER NAMES wineserver64 wineserver HINTS ${wine_folder} REQUIRED)
 
+# The sources are here, so nothing is downloaded: an empty DOWNLOAD_COMMAND
+# also spares the check that globs SOURCE_DIR, which finds no file in a
+# checkout whose path holds "[".
 include(ExternalProject)
 ExternalProject_Add(game_tests
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  DOWNLOAD_COMMAND ""
   BINARY_DIR ${CMAKE_BINARY_DIR}/game-tests
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     -DRPS_WINDOWS_GAME=$<TARGET_FILE:rps_test_twin>
@@ -77,7 +81,8 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/su
 # the test ends. Once the last test has run, the server that the games
 # kept is stopped and waited for; then no server may be left in the
 # prefix, which a server started for the purpose shows the check to find,
-# and to stop: the check passes once it has.
+# and to stop: the check passes once it has. Its last call, after every
+# stop, removes the folder that the servers left.
 add_test(NAME Windows.WinePrefix
   COMMAND sh -c "\"$1\" wineboot --init </dev/null >/dev/null 2>&1 && \"$2\" -w"
     sh ${CMAKE_CROSSCOMPILING_EMULATOR} ${WINESERVER})
@@ -86,7 +91,7 @@ add_test(NAME Windows.WineServerStopped
 set(no_server_left ${CMAKE_CURRENT_LIST_DIR}/server_left_test.sh)
 add_test(NAME Windows.NoWineServerLeft COMMAND sh ${no_server_left} ${WINESERVER})
 add_test(NAME Windows.NoWineServerLeftFindsOne
-  COMMAND sh -c "\"$1\" -p && ! sh \"$2\" \"$1\" && sh \"$2\" \"$1\"; found=$?; \"$1\" -k 2>/dev/null; \"$1\" -w; exit $found"
+  COMMAND sh -c "\"$1\" -p && ! sh \"$2\" \"$1\" && sh \"$2\" \"$1\"; found=$?; \"$1\" -k 2>/dev/null; \"$1\" -w; sh \"$2\" \"$1\" >/dev/null; exit $found"
     sh ${WINESERVER} ${no_server_left})
 set_tests_properties(Windows.WinePrefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(Windows.WineServerStopped Windows.NoWineServerLeft

@@ -140,7 +140,7 @@ struct GameWorld::OwnSystem {
         fs::create_directory_symlink(base / "drive_c", own / "drive_c");
         serverEnvironment["WINEPREFIX"] = prefix.path();
         if (fileFailure.any()) {
-            serverEnvironment["LD_PRELOAD"] = FAIL_ONCE_LIBRARY;
+            serverEnvironment["LD_PRELOAD"] = failureLibrary();
         }
     }
     ~OwnSystem() {
@@ -152,6 +152,19 @@ struct GameWorld::OwnSystem {
     }
     OwnSystem(const OwnSystem&) = delete;
     OwnSystem& operator=(const OwnSystem&) = delete;
+
+    // The failure library, or its copy in the prefix where LD_PRELOAD
+    // cannot name it where it is.
+    std::string failureLibrary() const {
+        if (preloadableWhereItIs(FAIL_ONCE_LIBRARY)) {
+            return FAIL_ONCE_LIBRARY;
+        }
+        const std::filesystem::path copy = std::filesystem::path(prefix.path()) / "libfail_once.so";
+        std::error_code ignored;
+        std::filesystem::copy_file(FAIL_ONCE_LIBRARY, copy,
+                                   std::filesystem::copy_options::skip_existing, ignored);
+        return copy.string();
+    }
 
     TempDir prefix;
     std::map<std::string, std::string> serverEnvironment;
@@ -187,7 +200,7 @@ Launch GameWorld::launch() const {
         launch.environment["WINEPREFIX"] = ownSystem_->prefix.path();
     }
     if (setup_.fileFailure.any()) {
-        launch.preloads.push_back(FAIL_ONCE_LIBRARY);
+        launch.preloads.push_back(ownSystem_->failureLibrary());
     }
     return launch;
 }
