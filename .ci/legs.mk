@@ -9,7 +9,7 @@ legs := .ci/legs
 limit := 3600
 
 everything := packages-before release-table targets own-tests test sanitize clang \
-  macos windows linux-cpus static debian-package debian-cross release packages-after
+  macos windows linux-cpus static odd-place debian-package debian-cross release packages-after
 .PHONY: $(everything)
 # Every leg: packages-after comes last.
 .DEFAULT_GOAL := packages-after
@@ -21,7 +21,7 @@ everything := packages-before release-table targets own-tests test sanitize clan
 # other builds; the release files of static are checked once the games
 # they are compared with are built.
 release-table targets own-tests test sanitize clang macos windows linux-cpus static \
-  debian-package debian-cross release: packages-before
+  odd-place debian-package debian-cross release: packages-before
 windows linux-cpus static: test
 release: static windows macos
 packages-after: $(filter-out packages-after,$(everything))
