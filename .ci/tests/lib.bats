@@ -46,8 +46,9 @@ setup() {
 # buildLeg, for the leg LEG, in a copy of CI's scripts beside a table of
 # three rows, two of the leg mine, the first of KIND, each run RUNS, where
 # a workflow makes each preset's game a program of this machine's, x86-64,
-# and a build that lists the tests of a reference and skipped one. It
-# tells the builds that it made.
+# and a build that lists the tests of a reference and skipped one; the
+# workflow's status is buildStatus, 0 unless the case sets it. It tells the
+# builds that it made.
 buildLegOfRows() {
   local kind=$1 leg=$2 runs=$3 copy=$BATS_TEST_TMPDIR/copy
   brokenCopy - '' .ci cmake/cpus cmake/cpu-facts
@@ -63,6 +64,7 @@ buildLegOfRows() {
       listing "build-$preset" Game.Plays Game.Ends
       ran "build-$preset" Game.Plays 'Game.Ends:no mounts here'
     done
+    return "${buildStatus:-0}"
   }
   buildLeg "$leg" "$BATS_TEST_TMPDIR/reference" || return 1
   test ! -e build-third || { echo "buildLeg built a row of another leg"; return 1; }
@@ -73,6 +75,12 @@ buildLegOfRows() {
   run buildLegOfRows elf64-x86-64 mine native
   assert_success
   assert_line "buildLeg built its leg's rows: build-first build-second"
+}
+
+@test "a leg whose build fails" {
+  buildStatus=1 run buildLegOfRows elf64-x86-64 mine native
+  assert_failure
+  refute_output --partial "buildLeg built"
 }
 
 @test "a leg whose game is of another kind" {
