@@ -29,20 +29,23 @@ endmacro()
 # Has Zig build its libraries for the target, where the user sees it, by
 # configuring zig-probes with this toolchain file first: CMake's probes of
 # the compiler would hide minutes of silence. The toolchain files call it
-# last; only a first configure probes the compiler, never a probe itself.
+# last, and CMake reads them twice a configure, and again in each probe;
+# only a first configure probes the compiler.
 function(rps_build_zig_libraries)
   get_property(in_probe GLOBAL PROPERTY IN_TRY_COMPILE)
+  get_property(built GLOBAL PROPERTY rps_zig_libraries_built)
   set(folder ${CMAKE_BINARY_DIR}/CMakeFiles)
-  if(in_probe OR RPS_ZIG_PROBES OR EXISTS ${folder}/${CMAKE_VERSION}/CMakeCXXCompiler.cmake)
+  if(in_probe OR built OR RPS_ZIG_PROBES OR EXISTS ${folder}/${CMAKE_VERSION}/CMakeCXXCompiler.cmake)
     return()
   endif()
+  set_property(GLOBAL PROPERTY rps_zig_libraries_built TRUE)
   set(variables -DRPS_ZIG_PROBES=ON)
   foreach(variable IN LISTS CMAKE_TRY_COMPILE_PLATFORM_VARIABLES)
     list(APPEND variables -D${variable}=${${variable}})
   endforeach()
   execute_process(COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zig-libraries ${folder}/zig-probes.log ${rps_zig_target}
     ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zig-probes -B ${folder}/zig-probes
-    -G ${CMAKE_GENERATOR} -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} ${variables}
+    -G ${CMAKE_GENERATOR} -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_FILE} ${variables}
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "Zig cannot build its libraries for ${rps_zig_target}")
