@@ -24,3 +24,4 @@ set(CMAKE_CXX_FLAGS_INIT -O2)
 # Stripped, without the paths and times of its object files that the symbol
 # table keeps, it is the same file from every build of the same sources.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -s)
+rps_build_zig_libraries()

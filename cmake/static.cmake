@@ -19,3 +19,4 @@ set(CMAKE_CXX_FLAGS_INIT -O2)
 # The tests link their shims into a test twin of the game (see
 # tests/CMakeLists.txt), as no library can be preloaded into it.
 set(RPS_STATIC_LINK ON)
+rps_build_zig_libraries()
