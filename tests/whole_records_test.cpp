@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -858,6 +859,49 @@ TEST(PosixSharedFolders, OnlyTheTrustedNamesOfASharedFolderAreTaken) {
                                        : c.recordAt.empty()   ? n.transcript
                                                               : folder.file(c.recordAt);
             EXPECT_EQ(readFile(record), normal.transcript);
+        }
+    }
+}
+
+// A chain of links from the transcript's name is followed as far as Linux
+// follows one, 40 links, whether the system walks it or the game does, in a
+// shared folder; a link more, or a link to itself, is told as a loop.
+TEST(PosixSharedFolders, LinksAreFollowedAsFarAsTheSystemFollowsThem) {
+    const PlayedGame normal = playInFreshFolder(spelledOutMoves);
+    ASSERT_EQ(normal.result.exitStatus, 0);
+    const struct {
+        const char* name;
+        int links;  // from the transcript's name to record.txt; 0: a link to itself
+        bool looped;
+    } chains[] = {
+        {"a link to itself", 0, true},
+        {"40 links to a name not there yet", 40, false},
+        {"41 links to a name not there yet", 41, true},
+    };
+    // The first link is the transcript's name, each other one a hop.
+    const auto linkName = [](int link) {
+        return link == 1 ? transcriptName : "hop" + std::to_string(link);
+    };
+    for (const mode_t mode : {mode_t{0700}, mode_t{01777}}) {
+        for (const auto& chain : chains) {
+            SCOPED_TRACE(std::string(chain.name) + (mode == 0700 ? ", player's folder" : ", shared"));
+            TempDir folder;
+            ASSERT_EQ(chmod(folder.path().c_str(), mode), 0);
+            for (int link = 1; link <= std::max(chain.links, 1); ++link) {
+                const std::string target = chain.links == 0      ? transcriptName
+                                           : link == chain.links ? std::string("record.txt")
+                                                                 : linkName(link + 1);
+                ASSERT_EQ(symlink(target.c_str(), folder.file(linkName(link)).c_str()), 0);
+            }
+
+            const GameResult result = runGame(folder.path(), spelledOutMoves);
+
+            EXPECT_EQ(result.exitStatus, chain.looped ? 1 : 0);
+            EXPECT_EQ(result.err, chain.looped ? toldFailure("write " + transcriptName, ELOOP) : "");
+            EXPECT_EQ(result.out, normal.result.out);
+            if (!chain.looped) {
+                EXPECT_EQ(readFile(folder.file("record.txt")), normal.transcript);
+            }
         }
     }
 }

@@ -5,10 +5,19 @@
 
 load /usr/lib/bats/bats-support/load
 load /usr/lib/bats/bats-assert/load
+load copy
 
 load builds
 
-checkCases() { bash "$BATS_TEST_DIRNAME/../checks/check-cases" "$@"; }
+checkCases() { bash "${checks:-$BATS_TEST_DIRNAME/../checks}/check-cases" "$@"; }
+
+# Has checkCases run a copy whose runs-qemu says that this machine can (0)
+# or cannot (1) run programs through QEMU, whatever it can, so that the
+# cases of either run on every machine.
+qemuRuns() {
+  brokenCopy .ci/runs-qemu "2,\$d; 1a exit $1" .ci/checks/check-cases .ci/lib .ci/tests-of .ci/runs-qemu
+  checks=$BATS_TEST_TMPDIR/copy/.ci/checks
+}
 
 setup() {
   work=$(mktemp -d)
@@ -57,8 +66,6 @@ windows() {
   listing "$work/windows" Game.Plays Game.Ends Batch/Game.Random/0 Windows.UnitTests "$@"
   ran "$work/windows" Game.Plays Game.Ends Batch/Game.Random/0 Windows.UnitTests "$@"
 }
-
-needsQemu() { bash "$BATS_TEST_DIRNAME/../runs-qemu" || skip "this machine cannot run programs through QEMU"; }
 
 @test "a native build that lists, labels and ran every case passes" {
   run checkCases "$work/native"
@@ -180,14 +187,14 @@ needsQemu() { bash "$BATS_TEST_DIRNAME/../runs-qemu" || skip "this machine canno
 }
 
 @test "a leg through QEMU that ran every test passes" {
-  needsQemu
+  qemuRuns 0
   leg
   run checkCases "$work/leg" "$work/native" through-qemu
   assert_success
 }
 
 @test "a leg through QEMU that skipped a test fails" {
-  needsQemu
+  qemuRuns 0
   leg
   ran "$work/leg" Game.Plays Game.Ends 'PosixGame.Signals:no mounts here' Batch/Game.Random/0 Rules.AllPairs
   run checkCases "$work/leg" "$work/native" through-qemu
@@ -196,7 +203,7 @@ needsQemu() { bash "$BATS_TEST_DIRNAME/../runs-qemu" || skip "this machine canno
 }
 
 @test "a leg through QEMU where QEMU cannot run says that it skipped its tests" {
-  ! bash "$BATS_TEST_DIRNAME/../runs-qemu" || skip "this machine runs programs through QEMU"
+  qemuRuns 1
   leg
   run checkCases "$work/leg" "$work/native" through-qemu
   assert_success

@@ -76,6 +76,20 @@ marked() { grep -lsz "^RPS_CI_MARK=$mark\$" /proc/[0-9]*/environ || true; }
   assert_equal "$(marked)" ""
 }
 
+@test "a leg's bound that is not the one that make was given" {
+  # A timeout in front of the system's tells the bound that each leg got,
+  # which a leg that never hangs cannot show.
+  mkdir "$BATS_TEST_TMPDIR/bin"
+  printf '#!/bin/sh\necho "$*" >>"$shared/bounds"\nexec %s "$@"\n' "$(command -v timeout)" \
+    >"$BATS_TEST_TMPDIR/bin/timeout"
+  chmod +x "$BATS_TEST_TMPDIR/bin/timeout"
+  PATH=$BATS_TEST_TMPDIR/bin:$PATH run ci limit=50 limit-static=2
+  assert_success
+  run cat "$shared/bounds"
+  assert_line --regexp ' 2 bash [^ ]*/static$'
+  assert_line --regexp ' 50 bash [^ ]*/clang$'
+}
+
 @test "legs whose output is interleaved" {
   # Two legs that run beside each other take turns at printing, each
   # waiting on a pipe for the other.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bats
-# cmake/linux/with-qemu, in a copy beside a table of CPUs broken one way.
+# cmake/linux/with-qemu, in a copy beside a table of CPUs broken one way:
+# what it lacks is told with status 2, not taken for a skip (77).
 load /usr/lib/bats/bats-support/load
 load /usr/lib/bats/bats-assert/load
 load copy
@@ -8,7 +9,7 @@ load copy
   brokenCopy cmake/cpus 's|/lib/ld-linux-aarch64.so.1|/lib/ld-linux-arm64.so.1|' \
     cmake/cpus cmake/cpu-facts cmake/linux/with-qemu
   run sh "$BATS_TEST_TMPDIR/copy/cmake/linux/with-qemu" arm64 /usr/aarch64-linux-gnu true
-  assert_failure
+  assert_failure 2
   assert_line 'with-qemu: no /lib/ld-linux-arm64.so.1, the loader of arm64 programs, here or in /usr/aarch64-linux-gnu'
 }
 
@@ -25,6 +26,6 @@ load copy
   brokenCopy cmake/cpus 's| aarch64 cortex-a53 | nocpu cortex-a53 |' \
     cmake/cpus cmake/cpu-facts cmake/linux/with-qemu
   run sh "$BATS_TEST_TMPDIR/copy/cmake/linux/with-qemu" aarch64 / true
-  assert_failure
+  assert_failure 2
   assert_line 'with-qemu: no /usr/bin/qemu-nocpu-static here (package qemu-user-static)'
 }
